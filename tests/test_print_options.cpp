@@ -217,15 +217,33 @@ private slots:
         QCOMPARE(resumed_, 0);  // the clock waits for the printing window
     }
 
+    // However the row is chosen, with the mouse or by a screen reader's action (which selects
+    // without a click), the boxes follow it.
+    void option_buttons_switch_the_boxes_data() {
+        QTest::addColumn<bool>("accessibly");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("screen reader") << true;
+    }
     void option_buttons_switch_the_boxes() {
+        QFETCH(bool, accessibly);
         PrintOptionsDialog* dialog = open_dialog();
         for (int i : {1, 0, 1}) {
             dialog->cmb->setFocus();
-            QTest::mouseClick(dialog->Option1[i], Qt::LeftButton);
+            if (accessibly) {
+                testing_support::act_accessibly(dialog->Option1[i]);
+            } else {
+                QTest::mouseClick(dialog->Option1[i], Qt::LeftButton);
+            }
+            QVERIFY(dialog->Option1[i]->isChecked());
             QCOMPARE(dialog->Check1[0]->isEnabled(), i == 0);
             QCOMPARE(dialog->Check1[1]->isEnabled(), i == 1);
             QCOMPARE(QApplication::focusWidget(), dialog->cmd[0]);
         }
+        // A box ticked by the screen reader counts when printing.
+        testing_support::act_accessibly(dialog->Check1[1]);
+        QVERIFY(dialog->Check1[1]->isChecked());
+        dialog->cmd[1]->click();
+        QCOMPARE(run_->state.print_mode, 4);
     }
 
     // The printer printed on is kept for the rest of the run and shown next time.

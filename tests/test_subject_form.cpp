@@ -81,6 +81,23 @@ private slots:
         QCOMPARE(form->cmd[3]->back_colour(), ui::colour_from_text(program_->state.button_off_colour));
     }
 
+    // The options are painted in the screen colour, like the form around them, not in the
+    // colour the style gives buttons.
+    void the_order_options_wear_the_screen_colour() {
+        const qint64 value = 0x2080C0;
+        data::Recordset& settings = program_->state.settings();
+        settings.set_value(data::field::screen_colour, value);
+        settings.update();
+        const QColor screen = ui::colour_from_value(value);
+        SubjectForm* form = open_form();
+        for (QRadioButton* w : {form->Option1[0], form->Option1[1]}) {
+            const QImage shot = w->grab().toImage();
+            // Right of the caption: nothing but the background.
+            const QColor painted = shot.pixelColor(shot.width() - 6, shot.height() / 2);
+            QVERIFY2(painted == screen, qPrintable(w->objectName() + " " + painted.name()));
+        }
+    }
+
     void every_control_has_a_spoken_name() {
         SubjectForm* form = open_form();
         QCOMPARE(QAccessible::queryAccessibleInterface(form)->text(QAccessible::Name), QString(" 科目選択"));
@@ -104,6 +121,29 @@ private slots:
         QVERIFY(again->Option1[1]->isChecked());
         QTest::mouseClick(again->Option1[0], Qt::LeftButton);
         QVERIFY(stored_order(program_->folder));
+    }
+
+    // A screen reader selects an option through its accessible action, which changes the
+    // selection without a click; the choice is stored all the same.
+    void an_order_chosen_without_a_click_is_stored() {
+        SubjectForm* form = open_form();
+        QVERIFY(stored_order(program_->folder));
+        testing_support::act_accessibly(form->Option1[1]);
+        QVERIFY(form->Option1[1]->isChecked());
+        QVERIFY(!stored_order(program_->folder));
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SubjectForm* again = open_form();
+        QVERIFY(again->Option1[1]->isChecked());
+        testing_support::act_accessibly(again->Option1[0]);
+        QVERIFY(stored_order(program_->folder));
+        // The keyboard: the arrow moves the selection within the frame.
+        again->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(again));
+        again->Option1[0]->setFocus();
+        QTest::keyClick(again->Option1[0], Qt::Key_Down);
+        QVERIFY(again->Option1[1]->isChecked());
+        QVERIFY(!stored_order(program_->folder));
     }
 
     void hover_highlights_one_button_at_a_time() {

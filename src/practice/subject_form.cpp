@@ -66,7 +66,7 @@ SubjectForm::SubjectForm(app::Application& application, QWidget* parent)
         option->installEventFilter(this);
         Option1.add(i, option);
     }
-    Option1.connect_each(&QRadioButton::clicked, this, [this](int i) { option_click(i); });
+    Option1.on_checked(this, [this](int i) { option_click(i); });
 
     load();
 }
@@ -82,8 +82,8 @@ void SubjectForm::load() {
     Option1.for_each([&](int, QRadioButton* o) { ui::set_back_colour(o, screen); });
     hover_->reset();
     const int selected = settings.flag(data::field::question_order) ? 0 : 1;
+    // Selecting the option stores the same value back, as any change of the selection does.
     Option1[selected]->setChecked(true);
-    option_click(selected);
     if (state.chooser_from_menu) {
         cmd[quit_index]->setText("閉じる");
     }

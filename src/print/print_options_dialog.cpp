@@ -83,9 +83,9 @@ void PrintOptionsDialog::build_controls() {
         b->set_back_colour(QApplication::palette().color(QPalette::Button));
     });
     cmd.connect_each(&QPushButton::clicked, this, [this](int i) { cmd_click(i); });
-    Option1.connect_each(&QRadioButton::clicked, this, [this](int i) { option_click(i); });
-    // A click on a box leaves the keyboard on キャンセル, as the option buttons do.
-    Check1.connect_each(&QCheckBox::clicked, this, [this](int) { cmd[0]->setFocus(); });
+    Option1.on_checked(this, [this](int i) { option_click(i); });
+    // A change of a box leaves the keyboard on キャンセル, as the option buttons do.
+    Check1.connect_each(&QCheckBox::toggled, this, [this](int) { cmd[0]->setFocus(); });
 
     setTabOrder(cmd[0], cmd[1]);
     setTabOrder(cmd[1], Option1[0]);

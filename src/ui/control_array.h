@@ -41,6 +41,19 @@ public:
         }
     }
 
+    // Calls `handler(index)` when a member becomes selected or ticked, whatever did it: the
+    // mouse, the keyboard, assistive technology or the program.
+    template <class Handler>
+    void on_checked(QObject* context, Handler handler) {
+        for (auto [index, widget] : members_) {
+            QObject::connect(widget, &Widget::toggled, context, [handler, index = index](bool on) {
+                if (on) {
+                    handler(index);
+                }
+            });
+        }
+    }
+
     template <class Fn>
     void for_each(Fn fn) const {
         for (auto [index, widget] : members_) {

@@ -11,6 +11,9 @@ inline void set_back_colour(QWidget* w, const QColor& colour) {
     p.setColor(QPalette::Window, colour);
     p.setColor(QPalette::Base, colour);
     w->setPalette(p);
+    // Buttons, options and lists fill with the button colour by default: the window colour is
+    // the one set here.
+    w->setBackgroundRole(QPalette::Window);
     w->setAutoFillBackground(true);
 }
 
