@@ -266,6 +266,42 @@ private slots:
         QCOMPARE(dialog->cmd->back_colour(), chosen);
     }
 
+    // A bigger size wraps a long choice onto more lines: the rows are laid out again at once, so
+    // that no line is cut off and each text stays centred on its button.
+    void a_new_text_size_lays_the_answer_rows_out_again() {
+        auto bank = testing_support::sample_bank(3);
+        for (auto& subject : bank) {
+            subject.questions[0].choices[0] = QString("揚力係数は迎角とともにほぼ直線的に増加する。").repeated(5);
+        }
+        auto settings = stored_settings;
+        settings[data::field::font_size] = 10;
+        program_.reset();
+        program_ = std::make_unique<testing_support::OpenProgram>(bank, settings);
+        testing_support::choose_subject(program_->application, 0);
+        PracticeWindow* main = program_->application.practice_window();
+        QVERIFY(main);
+        QLabel* long_choice = main->lbl[1];
+        const int old_height = long_choice->height();
+        QVERIFY(old_height >= long_choice->heightForWidth(long_choice->width()));
+
+        connect(&program_->application, &app::Application::settings_dialog_shown, this, [](SettingsDialog* dialog) {
+            QTimer::singleShot(0, dialog, [dialog] {
+                dialog->cmb->setCurrentText("14");
+                QTest::mouseClick(dialog->cmd, Qt::LeftButton);
+            });
+        });
+        main->menu_setting->trigger();
+        QCOMPARE(long_choice->font().pointSizeF(), 14.0);
+        QVERIFY(long_choice->heightForWidth(long_choice->width()) > old_height);  // it takes more lines now
+        for (int k = 1; k <= 5; ++k) {
+            QLabel* label = main->lbl[k];
+            const QString which = QString::number(k);
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(which));
+            QVERIFY2(qAbs(label->geometry().center().y() - main->cmd[k]->geometry().center().y()) <= 1,
+                     qPrintable(which));
+        }
+    }
+
     // The menu entry: clock stopped while the dialog is up, theme applied when it has closed.
     void the_menu_rethemes_the_practice_window() {
         testing_support::choose_subject(program_->application, 0);

@@ -243,6 +243,9 @@ void PracticeWindow::apply_theme() {
             f.setPointSizeF(size);
         }
         lbl[k]->setFont(f);
+        // A new size wraps the choice onto more or fewer lines: its row is laid out again now,
+        // not at the next question.
+        fit_choice_label(k);
     }
     state().button_on_colour = settings.text(data::field::button_on);
     state().button_off_colour = settings.text(data::field::button_off);

@@ -77,6 +77,8 @@ private:
 
     void copy_record_to_labels();
     void place_row(int k, int row);
+    // Choice k's text as high as its lines need in the present font, centred on its button.
+    void fit_choice_label(int k);
     void hide_rows();
     void show_rows();
     void set_choice_font();

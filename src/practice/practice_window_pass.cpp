@@ -111,9 +111,14 @@ void PracticeWindow::choose_current_question() {
 
 void PracticeWindow::place_row(int k, int row) {
     ui::ColourButton* button = cmd[k];
-    QLabel* label = lbl[k];
     button->move(button->x(), row_top(row));
     button->setText(QString::number(row));
+    fit_choice_label(k);
+}
+
+void PracticeWindow::fit_choice_label(int k) {
+    const ui::ColourButton* button = cmd[k];
+    QLabel* label = lbl[k];
     const int width = ui::twips(9975);
     const int height = std::max(label->heightForWidth(width), label->fontMetrics().height());
     label->setGeometry(label->x(), button->y() + button->height() / 2 - height / 2, width, height);
