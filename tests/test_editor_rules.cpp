@@ -226,6 +226,35 @@ private slots:
         QVERIFY(record_values(without_number)[7].second.isNull());
     }
 
+    // An input method left in kana mode types full-width digits and letters; the example number
+    // is written in ASCII, so that it sorts and prints like any other.
+    void example_number_is_written_in_ascii_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("ascii") << "105" << "105";
+        QTest::newRow("full-width digits") << "１０５" << "105";
+        QTest::newRow("mixed") << "1０5" << "105";
+        QTest::newRow("all ten digits") << "０１２３４５６７８９" << "0123456789";
+        QTest::newRow("full-width letters") << "Ａ１２ｂ" << "A12b";
+        QTest::newRow("whole alphabet ends") << "ＡＺａｚ" << "AZaz";
+        QTest::newRow("other text kept") << "例１－２" << "例1－2";
+    }
+    void example_number_is_written_in_ascii() {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        EditorInput in = filled_input();
+        in.txt[6] = typed;
+        QCOMPARE(input_problem(in), QString());
+        const auto values = record_values(in);
+        QCOMPARE(values[6].first, data::field::example_number);
+        QCOMPARE(values[6].second.toString(), written);
+        // The other boxes are Japanese text and keep their full-width digits.
+        in.txt[0] = "第１問";
+        in.txt[1] = "１０ kt";
+        QCOMPARE(record_values(in)[0].second.toString(), QString("第１問"));
+        QCOMPARE(record_values(in)[1].second.toString(), QString("１０ kt"));
+    }
+
     void dropped_files_data() {
         QTest::addColumn<QString>("drop");  // what is dropped (see below)
         QTest::addColumn<int>("problem");

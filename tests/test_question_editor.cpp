@@ -1,8 +1,10 @@
 // The question editor on a running program: browsing, new, edit, delete and quit with their
 // questions, the file changed at once, hover, figures dropped as files, and the way back to
 // the practice window.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QInputMethodQueryEvent>
 #include <QDir>
 #include <QMimeData>
 #include <QWindow>
@@ -333,6 +335,75 @@ private slots:
         QCOMPARE(stored(*run_).size(), 10);
         QCOMPARE(e->edit_mode(), QString(""));
         QCOMPARE(enabled_buttons(e), QString("01234567"));
+    }
+
+    // An input method left in kana mode types full-width digits; the example number is stored
+    // in plain ASCII all the same, and shown so.
+    void a_full_width_example_number_is_stored_in_ascii() {
+        QuestionEditor* e = open_editor(3);
+        QTest::mouseClick(e->cmd[4], Qt::LeftButton);
+        e->txt[6]->selectAll();
+        type_into(e->txt[6], "Ａ１０５");
+        QTest::mouseClick(e->cmd[8], Qt::LeftButton);
+        QCOMPARE(stored_question(*run_, 3).example, QString("A105"));
+        QCOMPARE(e->txt[6]->text(), QString("A105"));
+        // The question text keeps its full-width digits: they are part of the Japanese text.
+        QTest::mouseClick(e->cmd[4], Qt::LeftButton);
+        e->txt[0]->selectAll();
+        type_into(e->txt[0], "第１問");
+        QTest::mouseClick(e->cmd[8], Qt::LeftButton);
+        QCOMPARE(stored_question(*run_, 3).text, QString("第１問"));
+    }
+
+    // The example number is typed with the input method off, whatever state the box is in; the
+    // question and the choices keep it.
+    void the_example_number_takes_no_input_method() {
+        QuestionEditor* e = open_editor(3);
+        auto input_method_on = [](QWidget* box) {
+            QInputMethodQueryEvent query(Qt::ImEnabled);
+            QApplication::sendEvent(box, &query);
+            return query.isAccepted() && query.value(Qt::ImEnabled).toBool();
+        };
+        for (int button : {4, 8, 2}) {  // edit, register, new
+            QTest::mouseClick(e->cmd[button], Qt::LeftButton);
+            QVERIFY(!input_method_on(e->txt[6]));
+            QVERIFY(e->txt[6]->inputMethodHints().testFlag(Qt::ImhPreferLatin));
+        }
+        QVERIFY(!e->txt[6]->locked());
+        QVERIFY(input_method_on(e->txt[0]));
+        QVERIFY(input_method_on(e->txt[5]));
+    }
+
+    // A screen reader hears the question number with its caption, as it changes.
+    void the_question_number_is_spoken() {
+        QuestionEditor* e = open_editor(3);
+        auto spoken = [](QWidget* w) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            return a->text(QAccessible::Name) + " " + a->text(QAccessible::Description);
+        };
+        QVERIFY2(spoken(e->lbl[2]).contains("問題番号") && spoken(e->lbl[2]).contains("3"),
+                 qPrintable(spoken(e->lbl[2])));
+        QTest::mouseClick(e->cmd[1], Qt::LeftButton);
+        QVERIFY2(spoken(e->lbl[2]).contains("4"), qPrintable(spoken(e->lbl[2])));
+        QTest::mouseClick(e->cmd[2], Qt::LeftButton);
+        QVERIFY2(spoken(e->lbl[2]).contains("11"), qPrintable(spoken(e->lbl[2])));
+        // Every label that shows something says it.
+        for (QLabel* label : e->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) {
+                QVERIFY2(spoken(label).contains(label->text()), qPrintable(label->objectName()));
+            }
+        }
+    }
+
+    // Ticking the monospace box through the accessibility interface sets the font like a click.
+    void the_monospace_box_follows_a_screen_reader() {
+        QuestionEditor* e = open_editor(1);
+        QTest::mouseClick(e->cmd[4], Qt::LeftButton);
+        act_accessibly(e->Check1);
+        QVERIFY(e->Check1->isChecked());
+        QCOMPARE(e->txt[1]->font().family(), ui::fixed_pitch_font);
+        QTest::mouseClick(e->cmd[8], Qt::LeftButton);
+        QVERIFY(stored_question(*run_, 1).fixed);
     }
 
     void a_choice_is_held_to_its_length() {

@@ -29,6 +29,28 @@ void TextBox::set_single_line() {
     document()->setDocumentMargin(2);
 }
 
+void TextBox::set_locked(bool locked) {
+    // Unlocking turns the input method on again; a box that takes none keeps it off.
+    setReadOnly(locked);
+    if (input_method_off_) {
+        setAttribute(Qt::WA_InputMethodEnabled, false);
+    }
+}
+
+void TextBox::set_input_method_off() {
+    input_method_off_ = true;
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const {
+    // The platform's input method asks whether it is wanted here; the text edit would say yes
+    // whenever it is writable.
+    if (input_method_off_ && query == Qt::ImEnabled) {
+        return false;
+    }
+    return QPlainTextEdit::inputMethodQuery(query);
+}
+
 void TextBox::keyPressEvent(QKeyEvent* event) {
     if (single_line_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->ignore();

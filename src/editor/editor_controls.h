@@ -24,8 +24,12 @@ public:
     int max_length() const { return max_length_; }
     // One line: Enter does nothing and pasted line breaks become blanks.
     void set_single_line();
-    void set_locked(bool locked) { setReadOnly(locked); }
+    void set_locked(bool locked);
+    // No input method on this box, locked or not: keys arrive as typed.
+    void set_input_method_off();
     bool locked() const { return isReadOnly(); }
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -38,6 +42,7 @@ private:
     int last_length_ = 0;
     bool single_line_ = false;
     bool adjusting_ = false;
+    bool input_method_off_ = false;
 };
 
 // A drop-down list that can be locked: it keeps its look but cannot be changed by the user.

@@ -4,6 +4,20 @@
 
 namespace editor {
 
+QString ascii_alphanumerics(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        const bool digit = u >= u'０' && u <= u'９';
+        const bool upper = u >= u'Ａ' && u <= u'Ｚ';
+        const bool lower = u >= u'ａ' && u <= u'ｚ';
+        if (digit || upper || lower) {
+            c = QChar(char16_t(u - 0xFEE0));  // the full-width block mirrors ASCII at this offset
+        }
+    }
+    return out;
+}
+
 bool required_filled(const std::array<QString, 7>& txt) {
     for (int i : {0, 1, 2, 3, 4, 6}) {
         if (txt[size_t(i)].isEmpty()) {
@@ -30,7 +44,7 @@ QString input_problem(const EditorInput& input) {
             return QString("選択肢 %1 は %2 文字以内にしてください  ").arg(k).arg(max_field_length);
         }
     }
-    if (input.txt[6].size() > max_field_length) {
+    if (ascii_alphanumerics(input.txt[6]).size() > max_field_length) {
         return QString("例題番号は %1 文字以内にしてください  ").arg(max_field_length);
     }
     if (!correct_answer(input.correct_text)) {
@@ -46,7 +60,7 @@ std::vector<std::pair<QString, QVariant>> record_values(const EditorInput& input
     for (int k = 1; k <= 5; ++k) {
         values.emplace_back(f::choice(k), input.txt[size_t(k)]);
     }
-    values.emplace_back(f::example_number, input.txt[6]);
+    values.emplace_back(f::example_number, ascii_alphanumerics(input.txt[6]));
     // A number that is not one (a record that had none) is written back as none.
     bool numeric = false;
     const qint64 number = input.number_caption.trimmed().toLongLong(&numeric);

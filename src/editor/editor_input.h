@@ -13,13 +13,17 @@ namespace editor {
 constexpr int max_field_length = 255;
 
 // What the editor's controls hold: txt(0) to txt(6), the caption of lbl(2), the text of cmb and
-// the monospace box.
+// the monospace box. The example number txt(6) is checked and written in ASCII.
 struct EditorInput {
     std::array<QString, 7> txt;
     QString number_caption;
     QString correct_text;
     bool fixed_pitch = false;
 };
+
+// Full-width digits and Latin letters, as a Japanese input method in kana mode types them, in
+// their ASCII forms; everything else as it is.
+QString ascii_alphanumerics(const QString& text);
 
 // The question text, choices 1 to 4 and the example number all hold text; the fifth choice and
 // the correct answer are not asked for.

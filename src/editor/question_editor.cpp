@@ -14,6 +14,7 @@
 #include "ui/fonts.h"
 #include "ui/message_box.h"
 #include "ui/twips.h"
+#include "ui/value_label.h"
 
 namespace editor {
 
@@ -98,14 +99,14 @@ void QuestionEditor::build_controls() {
         {4, "例題番号", 2280, 8175, 900, 225}, {3, "図の登録", 9840, 8175, 900, 225},
     };
     for (const LabelPlace& l : labels) {
-        auto* label = new QLabel(l.caption, this);
+        // lbl(2) shows the question number: it is spoken with its caption.
+        QLabel* label = l.index == 2 ? new ui::ValueLabel(QStringLiteral("問題番号"), this) : new QLabel(l.caption, this);
         label->setObjectName(QString("lbl_%1").arg(l.index));
         label->setTextFormat(Qt::PlainText);
         label->setFont(box_font);
         label->setGeometry(twips_rect(l.left, l.top, l.width, l.height));
         lbl.add(l.index, label);
     }
-    lbl[2]->setAccessibleName("問題番号");
 
     // txt(0) is the question, txt(1) to txt(5) the choices, txt(6) the example number.
     const int tops[] = {840, 2760, 3840, 4800, 5880, 6960};
@@ -124,8 +125,11 @@ void QuestionEditor::build_controls() {
         } else {
             box->setGeometry(twips_rect(3360, 8130, 1335, 345));
             box->set_single_line();
-            // The example number is a number: no Japanese input here.
-            box->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+            // The example number is typed in ASCII: the input method stays off here, so that a
+            // kana mode left on elsewhere does not type full-width digits.
+            box->set_input_method_off();
+            box->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin | Qt::ImhLatinOnly |
+                                     Qt::ImhNoPredictiveText);
         }
         if (i >= 1) {
             box->set_max_length(max_field_length);

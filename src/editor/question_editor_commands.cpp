@@ -97,6 +97,11 @@ void QuestionEditor::edit_question() {
 }
 
 void QuestionEditor::register_question() {
+    // The example number is shown as it will be stored.
+    const QString example = ascii_alphanumerics(txt[6]->text());
+    if (example != txt[6]->text()) {
+        txt[6]->set_text(example);
+    }
     const QString problem = input_problem(input());
     if (!problem.isEmpty()) {
         // The input stays open so that it can be put right.
