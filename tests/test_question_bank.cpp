@@ -9,6 +9,7 @@
 #include "data/question_bank.h"
 #include "data/recordset.h"
 #include "data/schema.h"
+#include "make_assets/figure_facts.h"
 
 using namespace data;
 
@@ -145,6 +146,63 @@ private slots:
         QVERIFY(settings->flag(field::error_character));
         QVERIFY(settings->flag(field::question_order));
         QCOMPARE(settings->value(field::launch_count).toInt(), 0);
+    }
+
+    // A line break in a question's text is kept as it is shown: one that falls inside a
+    // sentence or an underlined passage cuts it in two on the screen and on paper.
+    void the_bundled_texts_break_only_between_sentences() {
+        const std::vector<BankSubject> bank = read_bank(SORANOTE_BANK_DIR);
+        for (const BankSubject& s : bank) {
+            for (const BankQuestion& q : s.questions) {
+                const QString where = s.table_name + " " + q.example_number;
+                const QStringList lines = q.text.split('\n');
+                for (int i = 0; i < lines.size(); ++i) {
+                    const QString& line = lines[i];
+                    QVERIFY2(line.count('[') == line.count(']'), qPrintable(where + ": " + line));
+                    // Japanese sentences end in 。 or ？; a line that stops on a word or a comma
+                    // goes on in the next one. (Lines of a coded report such as a TAF end as they
+                    // please.)
+                    if (i + 1 < lines.size() && !line.isEmpty()) {
+                        const QChar last = line.back();
+                        const bool mid_sentence = last == QChar(u'、') || last.script() == QChar::Script_Han ||
+                                                  last.script() == QChar::Script_Hiragana ||
+                                                  last.script() == QChar::Script_Katakana;
+                        QVERIFY2(!mid_sentence, qPrintable(where + ": " + line));
+                    }
+                }
+            }
+        }
+    }
+
+    // The questions about a figure state what the figure shows, in the figure's own words.
+    void the_bundled_figures_agree_with_their_questions() {
+        const std::vector<BankSubject> bank = read_bank(SORANOTE_BANK_DIR);
+        auto with_figure = [&](const QString& file) -> const BankQuestion* {
+            for (const BankSubject& s : bank) {
+                for (const BankQuestion& q : s.questions) {
+                    if (q.figure_file == file) {
+                        return &q;
+                    }
+                }
+            }
+            return nullptr;
+        };
+        const BankQuestion* lift = with_figure("lift_curve.jpg");
+        QVERIFY(lift);
+        // Every choice but the answer is a true reading of the curve.
+        const QString slope = "約 " + QString::number(art::facts::lift_slope_per_degree, 'f', 3);
+        int slope_choices = 0;
+        for (int k = 1; k <= 5; ++k) {
+            const QString& choice = lift->choices[k - 1];
+            if (choice.contains("揚力傾斜")) {
+                ++slope_choices;
+                QVERIFY2(choice.contains(slope) == (k != lift->correct), qPrintable(choice));
+            }
+        }
+        QCOMPARE(slope_choices, 1);
+        const BankQuestion* wind = with_figure("wind_triangle.jpg");
+        QVERIFY(wind);
+        QVERIFY2(wind->text.contains(QString::fromUtf8(art::facts::course_word) + "(TC)"), qPrintable(wind->text));
     }
 };
 

@@ -2,6 +2,7 @@
 // where the question depends on the geometry.
 
 #include "artwork.h"
+#include "figure_facts.h"
 #include "paint_util.h"
 
 #include <QPolygonF>
@@ -157,7 +158,7 @@ QImage windTriangle()
     };
     const Key keys[] = {
         {1, colour::navy, QStringLiteral("機首方位 (TH)・真対気速度 (TAS)")},
-        {2, colour::ink, QStringLiteral("航跡 (TC)・対地速度 (GS)")},
+        {2, colour::ink, QString::fromUtf8(facts::course_word) + QStringLiteral(" (TC)・対地速度 (GS)")},
         {3, colour::skyDeep, QStringLiteral("風向・風速 (W/V)")},
     };
     for (int i = 0; i < 3; ++i) {
@@ -450,7 +451,8 @@ QImage liftCurve()
     auto Y = [&](double c) { return plot.bottom() - (c - cMin) / (cMax - cMin) * plot.height(); };
 
     // Linear from the zero-lift angle, rounding into the peak, then the drop past the stall.
-    const double zeroLift = -2, slope = 0.088, bendStart = 12, stall = 16, clMax = 1.4;
+    const double zeroLift = facts::zero_lift_angle, slope = facts::lift_slope_per_degree, bendStart = 12,
+                 stall = facts::stall_angle, clMax = facts::max_lift_coefficient;
     auto hermite = [](double t, double p0, double m0, double p1, double m1) {
         const double t2 = t * t, t3 = t2 * t;
         return (2 * t3 - 3 * t2 + 1) * p0 + (t3 - 2 * t2 + t) * m0 + (-2 * t3 + 3 * t2) * p1 + (t3 - t2) * m1;
