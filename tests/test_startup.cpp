@@ -13,6 +13,7 @@
 #include "data/connection.h"
 #include "data/schema.h"
 #include "practice/subject_form.h"
+#include "support/damage.h"
 #include "support/message_recorder.h"
 #include "support/program_folder.h"
 
@@ -62,6 +63,16 @@ void break_folder(const ProgramFolder& folder, const QString& how) {
         run_sql(folder, "update 設定 set 問題バージョン = '2010'");
     } else if (how == "version null") {
         run_sql(folder, "update 設定 set 問題バージョン = null");
+    } else if (how == "no subject table") {
+        run_sql(folder, "drop table 航空通信");
+    } else if (how == "subject without its check field") {
+        testing_support::drop_field(folder.database(), "航空法規", "チェック");
+    } else if (how == "settings without the launch counter") {
+        testing_support::drop_field(folder.database(), "設定", "起動回数");
+    } else if (how == "a table added by a later version") {
+        run_sql(folder, "create table 学習記録 (x INTEGER); alter table 航空工学 add column 識別 INTEGER");
+    } else if (how == "damaged page") {
+        QVERIFY(testing_support::flip_page(folder.database(), testing_support::root_page_of(folder.database(), "航空気象")));
     } else if (how != "intact") {
         QFAIL(qPrintable("unknown case " + how));
     }
@@ -116,6 +127,11 @@ private slots:
                  {"no version field", not_found},
                  {"version 2009", wrong_version},
                  {"version null", wrong_version},
+                 {"no subject table", not_found},
+                 {"subject without its check field", not_found},
+                 {"settings without the launch counter", not_found},
+                 {"a table added by a later version", opened},
+                 {"damaged page", int(OpenOutcome::damaged)},
              }) {
             QTest::newRow(qPrintable(how)) << how << outcome;
         }

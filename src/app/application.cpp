@@ -50,6 +50,9 @@ bool Application::start() {
         case OpenOutcome::wrong_version:
             ui::inform(nullptr, "問題データベースのバージョンが違います  ");
             return false;
+        case OpenOutcome::damaged:
+            ui::inform(nullptr, "問題データベースが壊れているため起動できません。\nファイルには何も書き込んでいません  ");
+            return false;
         case OpenOutcome::opened:
             break;
     }
@@ -173,7 +176,6 @@ void Application::exec_question_editor() {
     state_.question_rs = data::open_recordset(*state_.db_connection, state_.current_subject);
     practice::reset_marks(*state_.db_connection, *state_.question_rs, practice::MarkReset::wrong_and_skipped);
     state_.redo_wrong = false;
-    main_->cmd[6]->show();
     main_->show();
     main_->start_pass();
 }
