@@ -39,9 +39,17 @@ Application::~Application() {
 
 bool Application::start() {
     instance_ = std::make_unique<SingleInstance>(state_.program_folder);
-    if (!instance_->acquired()) {
-        ui::inform(nullptr, "「Soranote」はすでに起動しています  ", ui::title_confirm);
-        return false;
+    switch (instance_->state()) {
+        case SingleInstance::State::busy:
+            ui::inform(nullptr, "「Soranote」はすでに起動しています  ", ui::title_confirm);
+            return false;
+        case SingleInstance::State::failed:
+            // Without the lock nothing keeps another copy off the database: the folder is not
+            // fit to run in, which start-up reports as it reports any other unusable database.
+            ui::inform(nullptr, "問題データベースが見つかりません  ");
+            return false;
+        case SingleInstance::State::held:
+            break;
     }
     switch (open_question_database(state_)) {
         case OpenOutcome::not_found:
