@@ -28,7 +28,6 @@ class PrintOptionsDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int no_button = 99;
-    static inline const QString no_printer_text = QStringLiteral(" 利用可能なプリンターがありません");
 
     PrintOptionsDialog(app::AppState& state, PrinterSetup& printers, std::function<void()> resume_clock,
                        QWidget* parent = nullptr);
