@@ -46,6 +46,7 @@ protected:
 private:
     void build_controls();
     void load();
+    void show_whole_entry();
     void option_click(int i);
     void cmd_click(int i);
     void print_click();
