@@ -10,6 +10,7 @@ packages=(
     poppler-utils
     libcups2-dev cups-daemon cups-client cups-bsd cups-filters
     xvfb xauth imagemagick util-linux xdotool libx11-dev
+    dpkg-dev file desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do
