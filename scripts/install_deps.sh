@@ -8,6 +8,7 @@ packages=(
     fonts-ipafont-gothic fonts-noto-cjk qt6-translations-l10n
     libbenchmark-dev
     poppler-utils
+    libcups2-dev cups-daemon cups-client cups-bsd cups-filters
     xvfb xauth imagemagick util-linux xdotool libx11-dev
     dpkg-dev file desktop-file-utils appstream
 )

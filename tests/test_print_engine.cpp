@@ -172,23 +172,12 @@ private slots:
         const QStringList pages = printed("home");
         QVERIFY(pages.size() > 1);
         QCOMPARE(seen.outcome_pages, pages.size());
-        QList<int> numbers;
         for (int p = 0; p < pages.size(); ++p) {
             QVERIFY2(pages[p].contains(blanks(
                          QString("Soranote  -  航空気象  -  page %1  (07-01-2010  14:05)").arg(p + 1))),
                      qPrintable(pages[p]));
-            static const QRegularExpression question(QStringLiteral("【問題(\\d+)】 問題 (\\d+)"));
-            for (auto it = question.globalMatch(pages[p]); it.hasNext();) {
-                const auto m = it.next();
-                QCOMPARE(m.captured(1), m.captured(2));
-                numbers << m.captured(1).toInt();
-            }
         }
-        QList<int> expected;
-        for (int n = 1; n <= count; ++n) {
-            expected << n;
-        }
-        QCOMPARE(numbers, expected);
+        QCOMPARE(testing_support::printed_question_numbers(pages), testing_support::one_to(count));
         const QString all = pages.join('\f');
         QCOMPARE(all.count("（例題番号："), answers ? count : 0);
         if (answers) {
@@ -243,6 +232,10 @@ private slots:
                                       << "プリンター「office」が見つかりません  ";
         QTest::newRow("no current question") << "eof"
                                              << "印刷する問題がありません  ";
+        QTest::newRow("no printer left") << "none"
+                                         << "利用可能なプリンターがありません  ";
+        QTest::newRow("例題番号 not a number")
+            << "example" << "問題 2 の例題番号「第2問」が数値ではないため、印刷を中止しました  ";
     }
     void failures() {
         QFETCH(QString, failure);
@@ -254,17 +247,25 @@ private slots:
         }
         bool gone = failure == "gone";
         bool eof = failure == "eof";
+        bool none = failure == "none";
+        if (failure == "example") {
+            run_->state.question_rs->set_value(data::field::example_number, "第2問");
+            run_->state.question_rs->update();
+        }
         // The printer disappears, or the set loses its position, while the options are open.
         connect(&run_->application, &app::Application::printing_shown, this, [&](PrintingWindow*) {
             if (gone) {
                 printers_->names = {"home"};
+            }
+            if (none) {
+                printers_->names.clear();
             }
             if (eof) {
                 run_->state.question_rs->move_last();
                 run_->state.question_rs->move_next();
             }
         });
-        const Seen seen = print_from_menu(false, false);
+        const Seen seen = print_from_menu(false, failure == "example");
         QVERIFY(seen.clock_ran_when_closed);
         QCOMPARE(seen.outcome_pages, 0);
         QCOMPARE(run_->messages.shown().size(), 1);

@@ -147,6 +147,7 @@ private slots:
         QCOMPARE(print::header_text(subject, page, when), expected);
     }
 
+    // A null expected text: there is no answer line, as 例題番号 is not a number.
     void answer_line_data() {
         QTest::addColumn<QVariant>("example_number");
         QTest::addColumn<QVariant>("correct");
@@ -156,14 +157,59 @@ private slots:
             << QVariant(" 0105 ") << QVariant("2") << "（例題番号：105　正解：2）";
         QTest::newRow("whole real") << QVariant(88.0) << QVariant(1) << "（例題番号：88　正解：1）";
         QTest::newRow("fraction") << QVariant(12.5) << QVariant(4) << "（例題番号：12.5　正解：4）";
-        QTest::newRow("not a number") << QVariant("A-12") << QVariant(5) << "（例題番号：A-12　正解：5）";
-        QTest::newRow("nothing") << QVariant() << QVariant() << "（例題番号：　正解：）";
+        QTest::newRow("not a number") << QVariant("A-12") << QVariant(5) << QString();
+        QTest::newRow("empty text") << QVariant("") << QVariant(5) << QString();
+        QTest::newRow("no value") << QVariant() << QVariant(2) << QString();
+        QTest::newRow("not finite") << QVariant("inf") << QVariant(2) << QString();
     }
     void answer_line() {
         QFETCH(QVariant, example_number);
         QFETCH(QVariant, correct);
         QFETCH(QString, expected);
-        QCOMPARE(print::answer_line_text(example_number, correct), expected);
+        const std::optional<QString> line = print::answer_line_text(example_number, correct);
+        QCOMPARE(line.has_value(), !expected.isNull());
+        if (line) {
+            QCOMPARE(*line, expected);
+        }
+    }
+
+    // A 例題番号 that is not a number stops a job with answers before anything of that question
+    // is printed, with a message naming the question; without answers it is not read at all.
+    void an_example_number_that_is_not_a_number_stops_the_job() {
+        auto bank = testing_support::sample_bank(4);
+        for (data::BankSubject& subject : bank) {
+            subject.questions[2].example_number = "A-12";
+        }
+        testing_support::ProgramFolder folder(bank);
+        auto connection = data::Connection::open(folder.database(), testing_support::test_password);
+        auto rs = data::open_recordset(*connection, data::table::law);
+        rs->move_to(1);
+        for (int mode : {2, 4}) {
+            FakeSurface surface;
+            try {
+                print::print_question_set(*rs, mode, "航空法規", surface, [] { return fixed_now; });
+                QVERIFY2(mode == 2, "the whole set printed");
+            } catch (const print::PrintError& e) {
+                QCOMPARE(mode, 4);
+                QCOMPARE(e.message(), QString("問題 3 の例題番号「A-12」が数値ではないため、印刷を中止しました  "));
+                QVERIFY(surface.body().last().text.startsWith("（例題番号：102"));
+            }
+            QCOMPARE(rs->position(), 1);
+        }
+        FakeSurface surface;
+        print::print_question_set(*rs, 3, "航空法規", surface, [] { return fixed_now; });
+        QVERIFY(surface.body().last().text.startsWith("5. 選択肢 4-5"));
+
+        // The same stop is found before a job starts, from any record.
+        for (int mode : {1, 2, 3}) {
+            print::check_answer_lines(*rs, mode);
+        }
+        QVERIFY_THROWS_EXCEPTION(print::PrintError, print::check_answer_lines(*rs, 4));
+        QCOMPARE(rs->position(), 1);
+        rs->move_to(2);
+        QVERIFY_THROWS_EXCEPTION(print::PrintError, print::check_answer_lines(*rs, 2));
+        print::check_answer_lines(*rs, 1);
+        QCOMPARE(rs->position(), 2);
     }
 
     void block_texts() {

@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QPainter>
 #include <QRadioButton>
+#include <QStyleOptionComboBox>
 #include <QtTest>
 
 #include "app/application.h"
@@ -20,6 +22,28 @@
 
 using print::PrintOptionsDialog;
 using testing_support::PdfPrinters;
+
+namespace {
+
+bool dark_red(const QColor& c) { return c.red() > 110 && c.green() < 80 && c.blue() < 80; }
+
+// The leftmost and rightmost columns of `area` in which `image` has a dark red pixel; (-1, -1)
+// when it has none.
+std::pair<int, int> red_columns(const QImage& image, const QRect& area) {
+    std::pair<int, int> columns{-1, -1};
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (dark_red(image.pixelColor(x, y))) {
+                columns.first = columns.first < 0 ? x : columns.first;
+                columns.second = x;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+}  // namespace
 
 class TestPrintOptions : public QObject {
     Q_OBJECT
@@ -169,6 +193,32 @@ private slots:
             QCOMPARE(d->cmd[0]->text(), QString("閉じる"));
             QVERIFY(!d->cmd[1]->isEnabled());
             QVERIFY(!run_->main()->timer[0].isActive());
+
+            // As drawn on screen: in dark red, and the whole entry, as wide as the same text
+            // drawn on its own in the list's type (not cut short or ended with "…").
+            const QImage shown = d->cmb->grab().toImage();
+            QStyleOptionComboBox option;
+            option.initFrom(d->cmb);
+            const QRect field =
+                d->cmb->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, d->cmb);
+            const auto drawn = red_columns(shown, field);
+            QVERIFY2(drawn.first >= 0, "the entry is not dark red");
+            const QString entry = d->cmb->currentText();
+            QImage alone(QFontMetrics(d->cmb->font()).horizontalAdvance(entry) + 20, shown.height(),
+                         QImage::Format_RGB32);
+            alone.fill(Qt::white);
+            {
+                QPainter painter(&alone);
+                painter.setFont(d->cmb->font());
+                painter.setPen(QColor(192, 0, 0));
+                painter.drawText(alone.rect().adjusted(10, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, entry);
+            }
+            const auto whole = red_columns(alone, alone.rect());
+            QVERIFY(whole.first >= 0);
+            QVERIFY2(std::abs((drawn.second - drawn.first) - (whole.second - whole.first)) <= 2,
+                     qPrintable(QString("drawn %1 px wide, whole entry %2 px")
+                                    .arg(drawn.second - drawn.first)
+                                    .arg(whole.second - whole.first)));
             d->cmd[0]->click();
         });
         QVERIFY(!dialog);

@@ -5,18 +5,24 @@
 #include <exception>
 
 #include "app/app_state.h"
+#include "print/printers.h"
 
 namespace print {
 
 namespace {
 constexpr double twips_per_inch = 1440;
+
+// "...できませんでした", with the print system's reason on a line of its own when it gave one.
+QString with_reason(const QString& text, const QString& reason) {
+    return (reason.isEmpty() ? text : text + "\n（" + reason + "）") + "  ";
 }
+}  // namespace
 
 void set_up_printer(QPrinter& printer) {
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setFullPage(false);  // positions are measured from the printable area
-    printer.setDocName("Soranote");
+    printer.setDocName(document_name);
 }
 
 PainterSurface::PainterSurface(QPrinter& printer) : printer_(printer) {
@@ -81,11 +87,27 @@ void PainterSurface::new_page() {
 }
 
 JobOutcome run_print_job(app::AppState& state, QPrinter& printer, const QString& printer_name,
-                         const PrintJob::Clock& now) {
+                         const PrintJob::Clock& now, JobCheck* check) {
     JobOutcome outcome;
     if (!state.question_rs || !has_something_to_print(*state.question_rs, state.print_mode)) {
         outcome.message = "印刷する問題がありません  ";
         return outcome;
+    }
+    // A job that would stop on its data is refused before a page is made: a printer queue
+    // would print whatever had been made by then.
+    try {
+        check_answer_lines(*state.question_rs, state.print_mode);
+    } catch (const PrintError& e) {
+        outcome.message = e.message();
+        return outcome;
+    }
+    if (check) {
+        const QueueAnswer queue = check->before_sending();
+        if (!queue.taken) {
+            outcome.message = with_reason(
+                "プリンター「" + printer_name + "」が印刷を受け付けていないため、印刷できませんでした", queue.reason);
+            return outcome;
+        }
     }
     set_up_printer(printer);
     std::unique_ptr<PainterSurface> surface;
@@ -99,12 +121,26 @@ JobOutcome run_print_job(app::AppState& state, QPrinter& printer, const QString&
         outcome.pages =
             print_question_set(*state.question_rs, state.print_mode, state.current_subject, *surface, now);
         surface->finish();
-        outcome.printed = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         surface->abandon();
         outcome.pages = 0;
-        outcome.message = "印刷中にエラーが発生したため、印刷を中止しました  ";
+        const auto* print_error = dynamic_cast<const PrintError*>(&e);
+        outcome.message = print_error && !print_error->message().isEmpty()
+                              ? print_error->message()
+                              : QStringLiteral("印刷中にエラーが発生したため、印刷を中止しました  ");
+        return outcome;
     }
+    if (check) {
+        const QueueAnswer job = check->after_sending();
+        if (!job.taken) {
+            outcome.pages = 0;
+            outcome.message = with_reason(
+                "プリンター「" + printer_name + "」が印刷を受け付けなかったため、印刷できませんでした", job.reason);
+            return outcome;
+        }
+        outcome.job_id = job.job_id;
+    }
+    outcome.printed = true;
     return outcome;
 }
 

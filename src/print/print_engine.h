@@ -56,13 +56,17 @@ void set_up_printer(QPrinter& printer);
 struct JobOutcome {
     bool printed = false;
     int pages = 0;
+    int job_id = 0;   // the print queue's number for the job, when it says
     QString message;  // what went wrong, for a message box; empty when printed
 };
 
+class JobCheck;
+
 // The print job: the current question or every question of `question_rs`, as print_mode says,
 // on `printer` (called `printer_name` in messages). `question_rs` is left on the record it
-// stood on.
+// stood on. With a `check`, nothing is made when the printer's queue does not take jobs, and a
+// document the queue did not take counts as not printed.
 JobOutcome run_print_job(app::AppState& state, QPrinter& printer, const QString& printer_name,
-                         const PrintJob::Clock& now);
+                         const PrintJob::Clock& now, JobCheck* check = nullptr);
 
 }  // namespace print

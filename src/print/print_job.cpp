@@ -9,6 +9,25 @@ namespace print {
 namespace {
 const QString proportional = QStringLiteral("ＭＳ Ｐゴシック");
 const QString fixed_pitch = QStringLiteral("ＭＳ ゴシック");
+
+// The answer line of `q`; a 例題番号 that is not a number stops the job.
+QString answer_line_of(const PrintQuestion& q) {
+    std::optional<QString> line = answer_line_text(q.example_number, q.correct);
+    if (!line) {
+        throw PrintError("example number is not a number", "問題 " + field_text(q.number) + " の例題番号「" +
+                                                               field_text(q.example_number) +
+                                                               "」が数値ではないため、印刷を中止しました  ");
+    }
+    return *line;
+}
+
+// Puts a recordset back on the record it stood on, whatever happens in between.
+struct KeepPosition {
+    data::Recordset& rs;
+    int position;
+    explicit KeepPosition(data::Recordset& r) : rs(r), position(r.position()) {}
+    ~KeepPosition() { rs.move_to(position); }
+};
 }  // namespace
 
 PrintQuestion PrintQuestion::from_record(const data::Recordset& rs) {
@@ -38,6 +57,11 @@ void PrintJob::print_header() {
 }
 
 void PrintJob::print_question(const PrintQuestion& q, bool with_answers) {
+    // Nothing of a question is printed when its answer line cannot be.
+    std::optional<QString> answer_line;
+    if (with_answers) {
+        answer_line = answer_line_of(q);
+    }
     print_block(BlockKind::question, question_block_text(q.number, q.question));
     if (q.fixed_pitch) {
         font_.name = fixed_pitch;
@@ -49,11 +73,10 @@ void PrintJob::print_question(const PrintQuestion& q, bool with_answers) {
         print_block(BlockKind::choice, choice_block_text(5, q.choices[4]));
     }
     font_.name = proportional;
-    if (with_answers) {
+    if (answer_line) {
         // One line, never broken and never moved to a new page.
         y_ += geometry::line_gap;
-        surface_.draw_text(geometry::left_margin + geometry::indent, y_,
-                           answer_line_text(q.example_number, q.correct), font_);
+        surface_.draw_text(geometry::left_margin + geometry::indent, y_, *answer_line, font_);
         y_ += surface_.line_height(font_);
     }
     y_ += geometry::question_gap;
@@ -94,6 +117,20 @@ void PrintJob::print_paragraph(BlockKind kind, QString rest, bool& first_line) {
     }
 }
 
+void check_answer_lines(data::Recordset& rs, int print_mode) {
+    if (!prints_answers(print_mode) || !has_something_to_print(rs, print_mode)) {
+        return;
+    }
+    if (!prints_whole_set(print_mode)) {
+        answer_line_of(PrintQuestion::from_record(rs));
+        return;
+    }
+    const KeepPosition keep(rs);
+    for (rs.move_first(); !rs.eof(); rs.move_next()) {
+        answer_line_of(PrintQuestion::from_record(rs));
+    }
+}
+
 bool has_something_to_print(const data::Recordset& rs, int print_mode) {
     return prints_whole_set(print_mode) || (!rs.bof() && !rs.eof());
 }
@@ -106,11 +143,7 @@ int print_question_set(data::Recordset& rs, int print_mode, const QString& subje
     // The practice window goes on from the question it showed, whatever happens here; the
     // position is kept rather than looked up again by number, so that it cannot end up past
     // the last record.
-    struct Restore {
-        data::Recordset& rs;
-        int position;
-        ~Restore() { rs.move_to(position); }
-    } restore{rs, rs.position()};
+    const KeepPosition keep(rs);
 
     PrintJob job(surface, subject, now);
     const bool answers = prints_answers(print_mode);

@@ -38,10 +38,16 @@ struct PrintFont {
     bool operator==(const PrintFont&) const = default;
 };
 
-// A failure of the printer or of the data during a job; the job is abandoned with it.
+// A failure of the printer or of the data during a job; the job is abandoned with it. A failure
+// the user can act on carries the message to show.
 class PrintError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PrintError(const char* what, QString message = {})
+        : std::runtime_error(what), message_(std::move(message)) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
 };
 
 // Where a job draws: the pages of one printer, in twips. Text is placed by the top of its line.
@@ -101,6 +107,11 @@ private:
 // number of pages. Throws PrintError when there is nothing to print or the printer fails.
 int print_question_set(data::Recordset& rs, int print_mode, const QString& subject, PrintSurface& surface,
                        const PrintJob::Clock& now);
+
+// Throws the PrintError that print_question_set would stop with part-way on the data: with the
+// answers, a 例題番号 that is not a number. Run before the document is started, so that a job
+// that cannot finish sends nothing to the printer; `rs` is left on the record it stood on.
+void check_answer_lines(data::Recordset& rs, int print_mode);
 
 // Whether print_question_set has something to print: the single-question modes need a current
 // record.

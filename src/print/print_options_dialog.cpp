@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QStyleOptionComboBox>
 
 #include "app/app_state.h"
 #include "print/print_text.h"
@@ -105,10 +106,30 @@ void PrintOptionsDialog::load() {
     }
     cmb->addItem(no_printer_text);
     ui::set_back_colour(cmb, QApplication::palette().color(QPalette::Button));
-    ui::set_text_colour(cmb, QColor(192, 0, 0));
+    // Dark red, whether the style draws the closed list's text as text or as a button caption.
+    const QColor dark_red(192, 0, 0);
+    ui::set_text_colour(cmb, dark_red);
+    QPalette palette = cmb->palette();
+    palette.setColor(QPalette::ButtonText, dark_red);
+    cmb->setPalette(palette);
     cmd[0]->setText("閉じる");
     cmd[1]->setEnabled(false);
     cmb->setCurrentIndex(0);
+    show_whole_entry();
+}
+
+void PrintOptionsDialog::show_whole_entry() {
+    // The list keeps its size; its type gets smaller until the entry fits, rather than being cut.
+    QStyleOptionComboBox option;
+    option.initFrom(cmb);
+    option.editable = false;
+    option.currentText = cmb->currentText();
+    const QRect field = cmb->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, cmb);
+    QFont font = cmb->font();
+    while (QFontMetrics(font).horizontalAdvance(option.currentText) > field.width() - 2 && font.pointSizeF() > 6) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    cmb->setFont(font);
 }
 
 void PrintOptionsDialog::option_click(int i) {

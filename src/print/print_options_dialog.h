@@ -28,7 +28,6 @@ class PrintOptionsDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int no_button = 99;
-    static inline const QString no_printer_text = QStringLiteral(" 利用可能なプリンターがありません");
 
     PrintOptionsDialog(app::AppState& state, PrinterSetup& printers, std::function<void()> resume_clock,
                        QWidget* parent = nullptr);
@@ -47,6 +46,7 @@ protected:
 private:
     void build_controls();
     void load();
+    void show_whole_entry();
     void option_click(int i);
     void cmd_click(int i);
     void print_click();

@@ -17,15 +17,14 @@ QString field_text(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
 
-QString example_number_text(const QVariant& value) {
+std::optional<QString> example_number_text(const QVariant& value) {
     if (value.isNull()) {
-        return QString();
+        return std::nullopt;
     }
-    const QString text = value.toString().trimmed();
     bool ok = false;
-    const double number = text.toDouble(&ok);
+    const double number = value.toString().trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(number)) {
-        return text;
+        return std::nullopt;
     }
     // Whole numbers print without a decimal point, as the practice window shows them.
     if (std::abs(number) < 9.0e15 && number == std::floor(number)) {
@@ -34,9 +33,12 @@ QString example_number_text(const QVariant& value) {
     return QString::number(number, 'g', 15);
 }
 
-QString answer_line_text(const QVariant& example_number, const QVariant& correct) {
-    return "（例題番号：" + example_number_text(example_number) + "　正解：" + field_text(correct).trimmed() +
-           "）";
+std::optional<QString> answer_line_text(const QVariant& example_number, const QVariant& correct) {
+    const std::optional<QString> number = example_number_text(example_number);
+    if (!number) {
+        return std::nullopt;
+    }
+    return "（例題番号：" + *number + "　正解：" + field_text(correct).trimmed() + "）";
 }
 
 QString question_block_text(const QVariant& number, const QVariant& question) {

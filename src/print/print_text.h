@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 // The texts of a printout and the line breaker, without a printer: widths come from a
 // measuring function, so that the rules can be checked on their own.
@@ -23,12 +24,12 @@ int print_mode_for(bool whole_set, bool with_answers);
 // "Soranote  -  航空法規  -  page 3  (07-01-2010  14:05)"
 QString header_text(const QString& subject, int page, const QDateTime& when);
 
-// 例題番号 as a number, with no blank in front. Text that does not read as a number is printed
-// as it stands rather than losing the line; nothing prints nothing.
-QString example_number_text(const QVariant& value);
+// 例題番号 as a number, with no blank in front; nothing when the value (text, or no value at
+// all) does not read as a number.
+std::optional<QString> example_number_text(const QVariant& value);
 
-// "（例題番号：1234　正解：3）"
-QString answer_line_text(const QVariant& example_number, const QVariant& correct);
+// "（例題番号：1234　正解：3）"; nothing when 例題番号 is not a number, which stops a job.
+std::optional<QString> answer_line_text(const QVariant& example_number, const QVariant& correct);
 
 // The text of a field as printed: nothing reads as empty text.
 QString field_text(const QVariant& value);

@@ -2,6 +2,8 @@
 
 #include <QPrinterInfo>
 
+#include "print/cups_queue.h"
+
 namespace print {
 
 namespace {
@@ -15,6 +17,9 @@ public:
             return nullptr;
         }
         return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    }
+    std::unique_ptr<JobCheck> job_check(const QString& name) const override {
+        return make_cups_job_check(name, document_name);
     }
 };
 }  // namespace

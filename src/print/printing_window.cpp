@@ -75,9 +75,11 @@ void PrintingWindow::run_job() {
         const QString name = printers_.current_printer();
         std::unique_ptr<QPrinter> printer = printers_.list().open(name);
         if (!printer) {
-            outcome_.message = "プリンター「" + name + "」が見つかりません  ";
+            outcome_.message = printers_.list().names().isEmpty() ? no_printer_text.trimmed() + "  "
+                                                                   : "プリンター「" + name + "」が見つかりません  ";
         } else {
-            outcome_ = run_print_job(state_, *printer, name, now);
+            const std::unique_ptr<JobCheck> check = printers_.list().job_check(name);
+            outcome_ = run_print_job(state_, *printer, name, now, check.get());
         }
     } catch (const std::exception&) {
         outcome_ = JobOutcome{};

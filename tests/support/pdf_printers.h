@@ -61,4 +61,27 @@ inline QStringList pdf_pages(const QString& path) {
     return pages;
 }
 
+// The numbers of the sample-bank questions on printed pages, in print order, read from their
+// "【問題n】 問題 n" lines; a line whose two numbers differ counts as 0.
+inline QList<int> printed_question_numbers(const QStringList& pages) {
+    static const QRegularExpression question(QStringLiteral("【問題(\\d+)】 問題 (\\d+)"));
+    QList<int> numbers;
+    for (const QString& page : pages) {
+        for (auto it = question.globalMatch(page); it.hasNext();) {
+            const auto m = it.next();
+            numbers << (m.captured(1) == m.captured(2) ? m.captured(1).toInt() : 0);
+        }
+    }
+    return numbers;
+}
+
+// 1, 2, ..., count.
+inline QList<int> one_to(int count) {
+    QList<int> numbers;
+    for (int n = 1; n <= count; ++n) {
+        numbers << n;
+    }
+    return numbers;
+}
+
 }  // namespace testing_support
