@@ -4,6 +4,7 @@
 #include "data/data_error.h"
 #include "data/recordset.h"
 #include "data/schema.h"
+#include "data/value_order.h"
 
 namespace app {
 
@@ -20,22 +21,22 @@ void renumber_table(AppState& state, const QString& table_name, const std::funct
     rs.sort(data::field::example_number);
     try {
         data::Transaction transaction(*state.db_connection);
-        // 64-bit: a table of more than 32767 questions is numbered on without wrapping.
-        qint64 number = 1;
-        for (rs.move_first(); !rs.eof(); rs.move_next(), ++number) {
-            if (halfway && number == rs.record_count() / 2 + 1) {
+        data::Recordset::FieldWriter writer(rs, {data::field::number});
+        const int count = rs.record_count();
+        for (int i = 0; i < count; ++i) {
+            // 64-bit: a table of more than 32767 questions is numbered on without wrapping.
+            const qint64 number = i + 1;
+            if (halfway && number == count / 2 + 1) {
                 halfway();
             }
             // A row already carrying its number as an integer is left alone: rewriting it would
             // rewrite its figure too, for nothing.
-            const QVariant stored = rs.value(data::field::number);
-            if (stored.typeId() == QMetaType::LongLong && stored.toLongLong() == number) {
-                continue;
+            if (!data::holds_integer(rs.value_at(i, data::field::number), number)) {
+                writer.write(i, {number});
             }
-            rs.set_value(data::field::number, number);
-            rs.update();
         }
         transaction.commit();
+        rs.move_to(count);
     } catch (...) {
         // The rollback has put the old numbers back; reload so that question_rs shows the file.
         state.close_question_rs();

@@ -9,6 +9,26 @@
 
 namespace data {
 
+namespace {
+
+QString assignments_of(const QStringList& fields) {
+    QStringList assignments;
+    for (const QString& f : fields) {
+        assignments << quoted(f) + " = ?";
+    }
+    return assignments.join(", ");
+}
+
+QString columns_of(const QStringList& fields) {
+    QStringList columns;
+    for (const QString& f : fields) {
+        columns << quoted(f);
+    }
+    return columns.join(", ");
+}
+
+}  // namespace
+
 Recordset::Recordset(Connection& connection, QString table_name, QStringList fields, std::vector<Row> rows)
     : connection_(&connection),
       table_(std::move(table_name)),
@@ -105,6 +125,14 @@ QVariant Recordset::value(const QString& field) const {
     return current_row().values[column];
 }
 
+QVariant Recordset::value_at(int position, const QString& field) const {
+    const int column = index_of(field);
+    if (position < 0 || position >= int(rows_.size())) {
+        throw DataError("read: no record at that position in " + table_.toStdString());
+    }
+    return rows_[size_t(position)].values[column];
+}
+
 bool Recordset::flag(const QString& field) const {
     const QVariant v = value(field);
     if (!v.isValid() || v.isNull()) {
@@ -133,12 +161,8 @@ void Recordset::set_value(const QString& field, const QVariant& value) {
 }
 
 Recordset::Row Recordset::read_row(qint64 rowid) const {
-    QStringList columns;
-    for (const QString& f : fields_) {
-        columns << quoted(f);
-    }
     Statement select =
-        connection_->prepare("select " + columns.join(", ") + " from " + quoted(table_) + " where rowid = ?");
+        connection_->prepare("select " + columns_of(fields_) + " from " + quoted(table_) + " where rowid = ?");
     select.bind(1, rowid);
     Row row{rowid, {}};
     if (!select.step()) {
@@ -158,7 +182,7 @@ void Recordset::update() {
     QVector<QVariant> values;
     for (int i = 0; i < int(fields_.size()); ++i) {
         if (dirty_[i]) {
-            names << quoted(fields_[i]);
+            names << fields_[i];
             values << pending_[i];
         }
     }
@@ -167,7 +191,7 @@ void Recordset::update() {
         QStringList marks(names.size(), "?");
         const QString sql = names.isEmpty()
                                 ? "insert into " + quoted(table_) + " default values"
-                                : "insert into " + quoted(table_) + " (" + names.join(", ") + ") values (" +
+                                : "insert into " + quoted(table_) + " (" + columns_of(names) + ") values (" +
                                       marks.join(", ") + ")";
         Statement insert = connection_->prepare(sql);
         for (int i = 0; i < int(values.size()); ++i) {
@@ -177,11 +201,7 @@ void Recordset::update() {
         rowid = connection_->last_insert_rowid();
     } else {
         rowid = current_row().rowid;
-        QStringList assignments;
-        for (const QString& n : names) {
-            assignments << n + " = ?";
-        }
-        Statement write = connection_->prepare("update " + quoted(table_) + " set " + assignments.join(", ") +
+        Statement write = connection_->prepare("update " + quoted(table_) + " set " + assignments_of(names) +
                                                " where rowid = ?");
         int i = 0;
         for (; i < int(values.size()); ++i) {
@@ -230,6 +250,41 @@ void Recordset::delete_current() {
     rows_.erase(rows_.begin() + position_);
     dirty_.fill(false);
     pending_.clear();
+}
+
+Recordset::FieldWriter::FieldWriter(Recordset& recordset, const QStringList& fields)
+    : rs_(recordset),
+      update_(rs_.connection_->prepare("update " + quoted(rs_.table_) + " set " + assignments_of(fields) +
+                                       " where rowid = ?")),
+      read_back_(rs_.connection_->prepare("select " + columns_of(fields) + " from " + quoted(rs_.table_) +
+                                          " where rowid = ?")) {
+    for (const QString& f : fields) {
+        columns_ << rs_.index_of(f);
+    }
+    rs_.flush_pending();
+}
+
+void Recordset::FieldWriter::write(int position, const QVector<QVariant>& values) {
+    if (position < 0 || position >= rs_.record_count() || values.size() != columns_.size()) {
+        throw DataError("write: no such record or values in " + rs_.table_.toStdString());
+    }
+    Row& row = rs_.rows_[size_t(position)];
+    int i = 0;
+    for (; i < int(values.size()); ++i) {
+        update_.bind(i + 1, values[i]);
+    }
+    update_.bind(i + 1, row.rowid);
+    update_.run();
+    update_.reset();
+    read_back_.bind(1, row.rowid);
+    if (!read_back_.step()) {
+        read_back_.reset();
+        throw DataError("the record vanished from " + rs_.table_.toStdString());
+    }
+    for (int k = 0; k < int(columns_.size()); ++k) {
+        row.values[columns_[k]] = read_back_.column(k);
+    }
+    read_back_.reset();
 }
 
 std::unique_ptr<Recordset> open_recordset(Connection& connection, const QString& table_name, RowFilter filter) {

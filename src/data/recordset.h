@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "data/statement.h"
+
 namespace data {
 
 class Connection;
@@ -48,6 +50,9 @@ public:
     bool find(const QString& field, const QVariant& value);
 
     QVariant value(const QString& field) const;
+    // A stored value of the record at `position` (0-based, in the current order), whatever the
+    // cursor stands on.
+    QVariant value_at(int position, const QString& field) const;
     // Yes/No fields: any non-zero number is True; NULL and 0 are False.
     bool flag(const QString& field) const;
     // NULL reads as empty text.
@@ -64,6 +69,23 @@ public:
     // Deletes the current record from the file; the cursor then stands on the record that
     // followed it (or at eof).
     void delete_current();
+
+    // Writes the same fields of many records through one prepared statement: the way to change
+    // a set of rows without the cost of a statement per row. Pending assignments are saved when
+    // it is made. Every write goes to the file at once, and the written fields are read back so
+    // that the recordset keeps showing exactly what is stored. The cursor does not move.
+    class FieldWriter {
+    public:
+        FieldWriter(Recordset& recordset, const QStringList& fields);
+        // `values` in the order of the fields given above.
+        void write(int position, const QVector<QVariant>& values);
+
+    private:
+        Recordset& rs_;
+        QVector<int> columns_;
+        Statement update_;
+        Statement read_back_;
+    };
 
 private:
     int index_of(const QString& field) const;

@@ -83,4 +83,8 @@ bool same_stored_value(const QVariant& stored, const QVariant& wanted) {
     return stored.toString() == wanted.toString();
 }
 
+bool holds_integer(const QVariant& stored, qint64 n) {
+    return stored.typeId() == QMetaType::LongLong && stored.toLongLong() == n;
+}
+
 }  // namespace data

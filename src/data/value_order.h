@@ -12,4 +12,8 @@ int compare_stored(const QVariant& a, const QVariant& b);
 // Equality as a lookup by "field = 'text'" sees it: a number and its decimal text are equal.
 bool same_stored_value(const QVariant& stored, const QVariant& wanted);
 
+// Whether a stored value is the whole number `n` as an integer, so that writing `n` would change
+// nothing. NULL, text and reals are not.
+bool holds_integer(const QVariant& stored, qint64 n);
+
 }  // namespace data

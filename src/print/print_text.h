@@ -48,6 +48,8 @@ using MeasureWidth = std::function<double(const QString&)>;
 // How many UTF-16 units of `rest` go on one line: characters are added while the line built so
 // far measures no more than `limit`. The first character is always taken, so that every line
 // makes progress even on a page too narrow for the limit; a surrogate pair is one character.
+// The measure is taken to grow (or stay) as characters join a line, as a font's does, so only a
+// few lengths of line are measured to find the break.
 qsizetype line_length(const QString& rest, double limit, const MeasureWidth& width);
 
 }  // namespace print
