@@ -9,7 +9,9 @@ enum class OpenOutcome { opened, wrong_version, not_found };
 // Opens the question database of the program folder into the state: the connection and the
 // settings row. A wrong version closes both again; any other failure (no file, no password
 // setting, wrong password, not a database, no settings table or row or version field) is
-// not_found. Nothing on disk is changed by a failed attempt.
+// not_found. An opened file from an older version is given the later tables and columns in one
+// transaction; a file that cannot take them is not_found too. Nothing on disk is changed by a
+// failed attempt.
 OpenOutcome open_question_database(AppState& state);
 
 }  // namespace app
