@@ -60,6 +60,8 @@ public:
     ui::ControlArray<QLabel> lbl;
     ui::ControlArray<ui::ColourButton> cmd;
     ui::ControlArray<QLabel> Picture1;
+    // Says why the question on screen cannot be answered; hidden otherwise.
+    QLabel* note = nullptr;
     std::array<QTimer, 4> timer;
     QAction* menu_print = nullptr;
     QAction* menu_subject = nullptr;
@@ -79,6 +81,9 @@ private:
     void build_menu();
     void load();
     app::AppState& state();
+    const app::AppState& state_const() const;
+    bool on_question() const;
+    void set_skip_available(bool available);
 
     void copy_record_to_labels();
     void place_row(int k, int row);
@@ -89,8 +94,8 @@ private:
     void cmd_click(int i);
     void answer(int k);
     void skip_question();
-    // Sets a mark of the current question and writes its study record, in one transaction.
-    void mark_and_record(const QString& mark, bool value, study::Outcome outcome);
+    // Sets marks of the current question and writes its study record, in one transaction.
+    void mark_and_record(std::initializer_list<std::pair<QString, bool>> marks, study::Outcome outcome);
     void quit_clicked();
     bool finish_pass();
     void clear_marks_of_question_set();
@@ -122,6 +127,8 @@ private:
     bool labels_bound_ = false;
     bool quit_by_keyboard_ = false;
     bool discarding_ = false;
+    // The skipped questions are coming back at the end of a pass.
+    bool skip_phase_ = false;
 };
 
 }  // namespace practice
