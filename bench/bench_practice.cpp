@@ -125,12 +125,3 @@ BENCHMARK(BM_show_question_editor_limit_all_markers)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_show_question_10000_markers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_choose_subject_of_2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_random_draw_at_fill)->Arg(0)->Arg(500)->Arg(998)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qt(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

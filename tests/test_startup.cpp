@@ -71,7 +71,7 @@ void break_folder(const ProgramFolder& folder, const QString& how) {
     } else if (how == "settings without the launch counter") {
         testing_support::drop_field(folder.database(), "設定", "起動回数");
     } else if (how == "a table added by a later version") {
-        run_sql(folder, "create table 学習記録 (x INTEGER); alter table 航空工学 add column 識別 INTEGER");
+        run_sql(folder, "create table 後の版の表 (x INTEGER); alter table 航空工学 add column 識別 INTEGER");
     } else if (how == "damaged page") {
         QVERIFY(testing_support::flip_page(folder.database(), testing_support::root_page_of(folder.database(), "航空気象")));
     } else if (how != "intact") {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "data/connection.h"
 #include "data/recordset.h"
 #include "practice/random_source.h"
+#include "study/study_record.h"
 
 namespace app {
 
@@ -53,6 +55,11 @@ struct AppState {
     // What tests control: the time of day the clock reads and the chance behind the random order.
     std::function<QTime()> time_of_day = [] { return QTime::currentTime(); };
     std::unique_ptr<practice::RandomSource> random = practice::make_system_random();
+    // The date and time the study record is written with.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+
+    // The first answer of each question in the pass under way, for the study record.
+    study::PassRecorder recorder;
 
     // The settings row, positioned on its only record before every read or write.
     data::Recordset& settings();

@@ -19,6 +19,7 @@
 #include "print/printing_window.h"
 #include "shell/task_icon.h"
 #include "shell/version_window.h"
+#include "study/study_window.h"
 #include "ui/message_box.h"
 #include "ui/resources.h"
 
@@ -226,6 +227,18 @@ int Application::exec_version_window() {
     QPointer<shell::VersionWindow> window = new shell::VersionWindow(main_);
     emit version_window_shown(window);
     return window ? window->exec() : 0;
+}
+
+std::optional<study::WeakPassRequest> Application::exec_study_window() {
+    QPointer<study::StudyWindow> window = new study::StudyWindow(state_, state_.now().date(), main_);
+    emit study_window_shown(window);
+    std::optional<study::WeakPassRequest> request;
+    if (window) {
+        // The window deletes itself on close; what it was asked for is taken just before.
+        connect(window, &QDialog::finished, this, [&request, w = window.data()] { request = w->weak_pass(); });
+        window->exec();
+    }
+    return request;
 }
 
 bool Application::show_task_icon() {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 #include "app/app_state.h"
 #include "app/single_instance.h"
@@ -30,6 +31,10 @@ class PrinterSetup;
 class PrintOptionsDialog;
 class PrintingWindow;
 }  // namespace print
+
+namespace study {
+class StudyWindow;
+}  // namespace study
 
 namespace shell {
 class TaskIcon;
@@ -87,6 +92,10 @@ public:
     // The version window, modal over the practice window.
     int exec_version_window();
 
+    // 学習記録, modal over the practice window, with its figures up to the state's today. Gives the
+    // weak-question pass asked for there, if one was.
+    std::optional<study::WeakPassRequest> exec_study_window();
+
     // The notification-area icon that stands in for the minimised practice window. False when
     // the desktop offers no notification area: the window then stays minimised as usual, so
     // that it can always be brought back.
@@ -108,6 +117,7 @@ signals:
     void settings_dialog_shown(display::SettingsDialog* dialog);
     void question_editor_shown(editor::QuestionEditor* editor);
     void version_window_shown(shell::VersionWindow* window);
+    void study_window_shown(study::StudyWindow* window);
     void print_options_shown(print::PrintOptionsDialog* dialog);
     void printing_shown(print::PrintingWindow* window);
 

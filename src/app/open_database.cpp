@@ -3,6 +3,7 @@
 #include "app/program_config.h"
 #include "data/data_error.h"
 #include "data/schema.h"
+#include "data/schema_upgrade.h"
 
 namespace app {
 
@@ -43,6 +44,8 @@ OpenOutcome open_question_database(AppState& state) {
             state.close_database();
             return OpenOutcome::damaged;
         }
+        // A file from an older version gets the later tables and columns, all or none.
+        data::upgrade_schema(*state.db_connection);
         return OpenOutcome::opened;
     } catch (const data::DataError& e) {
         state.close_database();

@@ -10,8 +10,9 @@ enum class OpenOutcome { opened, wrong_version, not_found, damaged };
 // settings row. A wrong version closes both again; any other failure (no file, no password
 // setting, wrong password, not a database, no settings table or row or version field) is
 // not_found, and so is a file that lacks a table or field the program reads. A file with a damaged
-// page (SQLite's quick check reads every page in use) is damaged. Nothing on disk is changed by a
-// failed attempt.
+// page (SQLite's quick check reads every page in use) is damaged. An opened file from an older
+// version is given the later tables and columns in one transaction; a file that cannot take them
+// is not_found too. Nothing on disk is changed by a failed attempt.
 OpenOutcome open_question_database(AppState& state);
 
 }  // namespace app

@@ -26,20 +26,31 @@ std::string native(const QString& path) {
     throw DataError(what + ": " + std::strerror(errno));
 }
 
-std::vector<qint64> count_rows(Connection& connection) {
-    QStringList tables{table::settings};
-    for (const QString& t : subject_tables_on_form()) {
-        tables << t;
+// What a faithful copy must have as well: every table with its row count, and every index,
+// trigger and view by its definition. Read from the file itself, so that a table added later is
+// verified without being listed here.
+std::vector<std::pair<QString, QString>> contents(Connection& connection) {
+    std::vector<std::pair<QString, QString>> items;
+    Statement objects =
+        connection.prepare("select type, name, coalesce(sql, '') from sqlite_master where name not like 'sqlite_%' "
+                           "order by type, name");
+    QStringList tables;
+    while (objects.step()) {
+        const QString type = objects.column(0).toString();
+        const QString name = objects.column(1).toString();
+        items.emplace_back(type + ' ' + name, objects.column(2).toString());
+        if (type == "table") {
+            tables << name;
+        }
     }
-    std::vector<qint64> counts;
     for (const QString& t : tables) {
         Statement count = connection.prepare("select count(*) from " + quoted(t));
         if (!count.step()) {
             throw DataError("no row count for " + t.toStdString());
         }
-        counts.push_back(count.column(0).toLongLong());
+        items.emplace_back("rows " + t, count.column(0).toString());
     }
-    return counts;
+    return items;
 }
 
 // Removes one of our working names. unlink(2) refuses a folder, so a folder standing in the
@@ -125,7 +136,7 @@ bool compact_database(const QString& folder, const QString& data_file_name, cons
         }
 
         step(CompactionStep::export_compacted);
-        std::vector<qint64> expected;
+        std::vector<std::pair<QString, QString>> expected;
         {
             // ATTACH opens with the connection's own flags, and the compacted copy is a new file.
             auto source = Connection::open(working_path, password, Connection::Mode::create);
@@ -134,7 +145,7 @@ bool compact_database(const QString& folder, const QString& data_file_name, cons
             if (!source->intact()) {
                 throw DataError("the database is damaged");
             }
-            expected = count_rows(*source);
+            expected = contents(*source);
             source->prepare("attach database ? as compacted key ?")
                 .bind(1, compacted_path)
                 .bind(2, password)
@@ -156,8 +167,8 @@ bool compact_database(const QString& folder, const QString& data_file_name, cons
             if (!check.step() || check.column(0).toString() != "ok" || check.step()) {
                 throw DataError("the compacted copy is damaged");
             }
-            if (count_rows(*copy) != expected) {
-                throw DataError("the compacted copy lacks rows");
+            if (contents(*copy) != expected) {
+                throw DataError("the compacted copy lacks rows or parts of the layout");
             }
         }
 

@@ -14,7 +14,8 @@ enum class CompactionStep : int {
     clear_leftovers = 1,  // copies and journals left by an interrupted run
     copy_working,         // the database → "kesp.mdb"
     export_compacted,     // "kesp.mdb" checked whole, then → "kesp_temp.mdb" with the same password
-    verify_compacted,     // opens with the password, integrity_check, the same row counts
+    verify_compacted,     // opens with the password, integrity_check, the same tables, row counts,
+                          // indexes and triggers
     flush_compacted,      // its bytes on disk before its name may replace the database
     replace_database,     // rename(2): the folder holds either the old file or the new one
     flush_folder,         // makes the rename itself durable

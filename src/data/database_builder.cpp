@@ -7,6 +7,7 @@
 #include "data/connection.h"
 #include "data/data_error.h"
 #include "data/schema.h"
+#include "data/schema_upgrade.h"
 
 namespace data {
 
@@ -97,6 +98,8 @@ void build_question_database(const QString& target, const QString& password,
             auto connection = Connection::open(building, password, Connection::Mode::create);
             Transaction transaction(*connection);
             create_tables(*connection);
+            // A new file has every later addition from the start, the question identities too.
+            add_missing_schema(*connection);
             insert_settings(*connection, settings);
             for (const BankSubject& s : subjects) {
                 insert_questions(*connection, s);

@@ -70,6 +70,17 @@ void Recordset::sort(const QString& field) {
     }
 }
 
+void Recordset::keep_only(const QString& field, const QSet<qint64>& values) {
+    flush_pending();
+    const int column = index_of(field);
+    std::erase_if(rows_, [&](const Row& r) {
+        bool numeric = false;
+        const qint64 v = r.values[column].toLongLong(&numeric);
+        return !numeric || !values.contains(v);
+    });
+    position_ = 0;
+}
+
 void Recordset::move_first() {
     flush_pending();
     position_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -45,6 +46,10 @@ public:
     // 0-based position in the current order, for returning to a record later.
     int position() const { return position_; }
     void move_to(int position);
+
+    // Leaves out of the set every record whose `field` holds none of `values` (the file is not
+    // touched) and stands on the first record that is left.
+    void keep_only(const QString& field, const QSet<qint64>& values);
 
     // Searches forward from the current record (inclusive); stops at eof when nothing matches.
     bool find(const QString& field, const QVariant& value);

@@ -16,6 +16,8 @@ inline const QString communications = QStringLiteral("航空通信");
 inline const QString navigation = QStringLiteral("空中航法");
 inline const QString meteorology = QStringLiteral("航空気象");
 inline const QString engineering = QStringLiteral("航空工学");
+// Every answer given in a pass (added to older files at start-up).
+inline const QString study_record = QStringLiteral("学習記録");
 }  // namespace table
 
 namespace field {
@@ -43,6 +45,14 @@ inline const QString figure = QStringLiteral("図");
 inline const QString fixed_pitch = QStringLiteral("等幅フォント");
 inline const QString check = QStringLiteral("チェック");
 inline const QString skip = QStringLiteral("スキップ");
+// A question's identity: kept through renumbering, compaction and edits (added at start-up).
+inline const QString question_id = QStringLiteral("問題ID");
+// 学習記録 (its 問題ID is the question's identity)
+inline const QString subject = QStringLiteral("科目");
+inline const QString answered_at = QStringLiteral("日時");      // seconds since 1970 (UTC)
+inline const QString answered_day = QStringLiteral("日付");     // local calendar day, Julian day number
+inline const QString outcome = QStringLiteral("結果");          // 0 right, 1 wrong, 2 skipped
+inline const QString seconds_spent = QStringLiteral("秒数");
 // The five answer choices are stored in fields named "1" to "5".
 inline QString choice(int k) { return QString::number(k); }
 }  // namespace field
@@ -66,7 +76,8 @@ QString quoted(const QString& identifier);
 // belong in lists of their own, not in the two above, or older files would be refused.
 QStringList missing_schema(Connection& connection, const QString& table_name);
 
-// Creates the six tables in an empty database.
+// Creates the six tables of the first layout in an empty database; the later additions are made
+// by add_missing_schema (schema_upgrade.h).
 void create_tables(Connection& connection);
 
 }  // namespace data

@@ -189,6 +189,14 @@ void PracticeWindow::build_menu() {
     menu_version = add("menu_version", "バージョン情報");
     menu_question = add("menu_question", "問題編集");
     menu_question->setVisible(false);
+    menu_study = add("menu_study", "学習記録");
+    connect(menu_study, &QAction::triggered, this, [this] {
+        std::optional<study::WeakPassRequest> weak;
+        with_clock_stopped([&] { weak = application_.exec_study_window(); });
+        if (weak) {
+            start_weak_pass(*weak);
+        }
+    });
     connect(menu_subject, &QAction::triggered, this, [this] { menu_subject_click(); });
     connect(menu_print, &QAction::triggered, this, [this] {
         // The print windows start the clock again themselves, when the job is done or dropped.

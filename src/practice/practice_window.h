@@ -9,6 +9,7 @@
 #include "display/button_hover.h"
 #include "practice/elapsed_clock.h"
 #include "practice/question_draw.h"
+#include "study/study_record.h"
 #include "ui/colour_button.h"
 #include "ui/control_array.h"
 #include "ui/rich_text_box.h"
@@ -34,6 +35,9 @@ public:
     explicit PracticeWindow(app::Application& application, QWidget* parent = nullptr);
 
     void start_pass();
+    // A pass over the given questions of a subject (the weak-question pass of 学習記録); it runs
+    // like a redo pass, in the order set on the subject chooser.
+    void start_weak_pass(const study::WeakPassRequest& request);
     void choose_current_question();
     void show_question();
     void render_question_text();
@@ -64,6 +68,7 @@ public:
     QAction* menu_setting = nullptr;
     QAction* menu_version = nullptr;
     QAction* menu_question = nullptr;
+    QAction* menu_study = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -91,6 +96,8 @@ private:
     void cmd_click(int i);
     void answer(int k);
     void skip_question();
+    // Sets marks of the current question and writes its study record, in one transaction.
+    void mark_and_record(std::initializer_list<std::pair<QString, bool>> marks, study::Outcome outcome);
     void quit_clicked();
     bool finish_pass();
     void clear_marks_of_question_set();

@@ -69,6 +69,7 @@ void PracticeWindow::start_pass() {
         lbl[8]->setText("不正解だった問題をやり直しています");
         lbl[8]->show();
     }
+    s.recorder.start_pass();
     setWindowTitle(caption_prefix_ + "【" + s.current_subject + "】");
     const int count = s.question_rs ? s.question_rs->record_count() : 0;
     skip_phase_ = false;
@@ -100,6 +101,25 @@ void PracticeWindow::start_pass() {
     timer[2].start();
     timer[3].setInterval(500);
     timer[3].stop();
+}
+
+void PracticeWindow::start_weak_pass(const study::WeakPassRequest& request) {
+    app::AppState& s = state();
+    application_.close_figure_window();
+    s.current_subject = request.subject;
+    s.close_question_rs();
+    s.question_rs = data::open_recordset(*s.db_connection, request.subject);
+    // The whole subject starts clear, so that a redo pass afterwards holds only this pass's
+    // wrong answers.
+    reset_marks(*s.db_connection, *s.question_rs, MarkReset::wrong_and_skipped);
+    s.question_rs->keep_only(data::field::question_id, request.questions);
+    s.question_total = s.question_rs->record_count();
+    s.order_by_number = s.settings().flag(data::field::question_order);
+    s.redo_wrong = false;
+    cmd[6]->show();
+    start_pass();
+    lbl[8]->setText("苦手な問題を練習しています");
+    lbl[8]->show();
 }
 
 void PracticeWindow::choose_current_question() {
@@ -161,6 +181,7 @@ void PracticeWindow::show_question() {
         application_.show_figure_window();
     }
     ++pass_count_;
+    s.recorder.question_shown(s.now());
     render_question_text();
     show_rows();
     // A question stored without a usable answer cannot be answered: it says so, and it can
@@ -295,17 +316,31 @@ void PracticeWindow::skip_question() {
     if (!on_question()) {
         return;
     }
-    data::Recordset& rs = *state().question_rs;
     if (skip_phase_) {
         // Only a question that cannot be answered offers the skip button here: it is left as
         // not answered, and counts as wrong in the result.
-        rs.set_value(data::field::skip, false);
-        rs.set_value(data::field::check, true);
+        mark_and_record({{data::field::skip, false}, {data::field::check, true}}, study::Outcome::skipped);
     } else {
-        rs.set_value(data::field::skip, true);
+        mark_and_record({{data::field::skip, true}}, study::Outcome::skipped);
+    }
+    next_question();
+}
+
+void PracticeWindow::mark_and_record(std::initializer_list<std::pair<QString, bool>> marks, study::Outcome outcome) {
+    app::AppState& s = state();
+    data::Recordset& rs = *s.question_rs;
+    // The mark and the study record reach the file in one commit: both or neither.
+    data::Transaction transaction(*s.db_connection);
+    for (const auto& [mark, value] : marks) {
+        rs.set_value(mark, value);
     }
     rs.update();
-    next_question();
+    bool has_id = false;
+    const qint64 id = rs.value(data::field::question_id).toLongLong(&has_id);
+    if (has_id) {
+        s.recorder.answered(*s.db_connection, s.current_subject, id, outcome, s.now());
+    }
+    transaction.commit();
 }
 
 void PracticeWindow::answer(int k) {
@@ -316,8 +351,7 @@ void PracticeWindow::answer(int k) {
     data::Recordset& rs = *s.question_rs;
     if (is_correct_choice(rs.value(data::field::correct), k)) {
         cmd[k]->setEnabled(false);
-        rs.set_value(data::field::skip, false);
-        rs.update();
+        mark_and_record({{data::field::skip, false}}, study::Outcome::right);
         lbl[7]->setText(progress_step(lbl[7]->text(), 1, rs.record_count()));
         next_question();
         return;
@@ -327,8 +361,7 @@ void PracticeWindow::answer(int k) {
     }
     cmd[k]->setEnabled(false);
     ui::set_text_colour(lbl[k], QColor(128, 128, 128));
-    rs.set_value(data::field::check, true);
-    rs.update();
+    mark_and_record({{data::field::check, true}}, study::Outcome::wrong);
 }
 
 void PracticeWindow::show_error_character() {

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace data {
+class Connection;
+}  // namespace data
+
+namespace study {
+
+// The figures of one subject. Only answers count here, right or wrong: a skip is recorded but is
+// no answer, so it neither covers a question nor moves a rate.
+struct SubjectFigures {
+    int questions = 0;     // in the bank now
+    int answered = 0;      // answered at least once
+    int latest_right = 0;  // whose latest answer was right
+    int answers_7 = 0;     // answers in the last 7 and 30 days, today included
+    int answers_30 = 0;
+    std::optional<int> rate_7;  // per cent right of those; none without answers
+    std::optional<int> rate_30;
+};
+
+struct DayFigures {
+    QDate day;
+    int answered = 0;
+    int right = 0;
+    std::optional<int> rate() const;
+};
+
+struct WeakQuestion {
+    qint64 id = 0;
+    QString example_number;
+    QString text_start;
+    int answered = 0;
+    int wrong = 0;
+    QDateTime last_answered;
+};
+
+// One subject's record as it stands, read once; the record of a question no longer in the bank
+// is left out of every figure and list.
+class SubjectRecord {
+public:
+    static SubjectRecord load(data::Connection& connection, const QString& subject);
+
+    const QString& subject() const { return subject_; }
+    SubjectFigures figures(const QDate& today) const;
+    // Every day from first to last, days without answers included.
+    std::vector<DayFigures> daily(const QDate& first, const QDate& last) const;
+    // The questions wrong at their latest answer, the most often wrong first (then the most
+    // recently answered), at most `limit` of them, with their 例題番号 and the start of their text.
+    std::vector<WeakQuestion> weakest(data::Connection& connection, int limit) const;
+    // What a weak-question pass holds: wrong at the latest answer, or never answered.
+    QSet<qint64> weak_ids() const;
+
+    static constexpr int text_start_length = 40;
+
+private:
+    struct Tally {
+        int answered = 0;
+        int wrong = 0;
+        bool latest_right = false;
+        qint64 last_at = 0;
+    };
+    struct Day {
+        int answered = 0;
+        int right = 0;
+    };
+
+    QString subject_;
+    QSet<qint64> in_bank_;
+    QHash<qint64, Tally> tallies_;  // answered questions still in the bank
+    std::map<qint64, Day> days_;    // by Julian day number
+};
+
+}  // namespace study

@@ -1,0 +1,293 @@
+// The study record: question identities that outlast renumbering, compaction and edits, the
+// start-up upgrade of older files, and the figures computed from the record.
+#include <QFile>
+#include <QtTest>
+
+#include "app/app_state.h"
+#include "app/open_database.h"
+#include "app/renumber.h"
+#include "data/compaction.h"
+#include "data/connection.h"
+#include "data/recordset.h"
+#include "data/schema.h"
+#include "data/schema_upgrade.h"
+#include "study/study_figures.h"
+#include "study/study_record.h"
+#include "support/program_folder.h"
+
+using namespace data;
+using namespace testing_support;
+using study::Outcome;
+
+namespace {
+
+const QString law = table::law;
+
+std::unique_ptr<Connection> open(const ProgramFolder& folder) {
+    return Connection::open(folder.database(), test_password);
+}
+
+qint64 single_value(Connection& c, const QString& sql) {
+    Statement s = c.prepare(sql);
+    return s.step() ? s.column(0).toLongLong() : -1;
+}
+
+qint64 id_of(Connection& c, const QString& table_name, const QString& example_number) {
+    Statement s = c.prepare("select " + quoted(field::question_id) + " from " + quoted(table_name) + " where " +
+                            quoted(field::example_number) + " = ?");
+    s.bind(1, example_number);
+    if (!s.step() || s.column(0).isNull()) {
+        return -1;
+    }
+    return s.column(0).toLongLong();
+}
+
+// A file as the first version wrote it: the six tables, no identities, no record.
+void write_first_layout_file(const QString& path, int questions) {
+    QFile::remove(path);
+    auto c = Connection::open(path, test_password, Connection::Mode::create);
+    create_tables(*c);
+    c->exec("insert into " + quoted(table::settings) + " (" + quoted(field::data_version) + ", " +
+            quoted(field::launch_count) + ", " + quoted(field::question_order) + ") values (2010, 3, 1)");
+    for (const QString& t : subject_tables_on_form()) {
+        for (int n = 1; n <= questions; ++n) {
+            Statement insert = c->prepare("insert into " + quoted(t) + " (" + quoted(field::number) + ", " +
+                                          quoted(field::example_number) + ", " + quoted(field::question) + ", " +
+                                          quoted(field::correct) + ") values (?, ?, ?, 1)");
+            insert.bind(1, n).bind(2, 100 + n).bind(3, t + " 問題 " + QString::number(n));
+            insert.run();
+        }
+    }
+}
+
+QDateTime at(const QDate& day, int hour, int minute = 0) { return QDateTime(day, QTime(hour, minute)); }
+
+}  // namespace
+
+class TestStudyRecord : public QObject {
+    Q_OBJECT
+
+private slots:
+    void first_layout_file_is_upgraded_at_start_up() {
+        ProgramFolder folder;
+        write_first_layout_file(folder.database(), 4);
+        app::AppState state(folder.path());
+        QCOMPARE(app::open_question_database(state), app::OpenOutcome::opened);
+        Connection& c = *state.db_connection;
+        QVERIFY(has_table(c, table::study_record));
+        for (const QString& t : subject_tables_on_form()) {
+            QVERIFY2(has_column(c, t, field::question_id), qPrintable(t));
+            // Each question its own identity, and nothing else of the table changed.
+            QCOMPARE(single_value(c, "select count(distinct " + quoted(field::question_id) + ") from " + quoted(t)), 4);
+            QCOMPARE(single_value(c, "select count(*) from " + quoted(t) + " where " + quoted(field::question) +
+                                         " like '% 問題 %' and " + quoted(field::number) + " between 1 and 4"),
+                     4);
+        }
+        QCOMPARE(state.settings().value(field::data_version).toLongLong(), 2010);
+        QCOMPARE(state.settings().value(field::launch_count).toLongLong(), 3);
+        // Once made, nothing is made again.
+        QCOMPARE(upgrade_schema(c), 0);
+    }
+
+    void an_upgrade_that_fails_leaves_the_file_as_it_was() {
+        ProgramFolder folder;
+        write_first_layout_file(folder.database(), 3);
+        {
+            // Something already under the name the second subject's identity index needs.
+            auto c = open(folder);
+            c->exec("create table " + quoted(table::meteorology + "_問題ID") + " (x)");
+        }
+        const QString before = folder.fingerprint();
+        app::AppState state(folder.path());
+        QCOMPARE(app::open_question_database(state), app::OpenOutcome::not_found);
+        QCOMPARE(folder.fingerprint(), before);
+        auto c = open(folder);
+        QVERIFY(!has_table(*c, table::study_record));
+        QVERIFY(!has_column(*c, table::engineering, field::question_id));
+    }
+
+    void a_record_follows_its_question_through_renumbering_edit_deletion_and_compaction() {
+        ProgramFolder folder;
+        qint64 kept = 0;
+        qint64 deleted_last = 0;
+        {
+            auto c = open(folder);
+            kept = id_of(*c, law, "103");
+            deleted_last = id_of(*c, law, "105");
+            QVERIFY(kept > 0 && deleted_last > kept);
+            const QDateTime t = at(QDate(2026, 3, 1), 9);
+            study::add_answer(*c, {kept, law, t, Outcome::wrong, 12});
+            study::add_answer(*c, {deleted_last, law, t, Outcome::right, 4});
+        }
+        {
+            app::AppState state(folder.path());
+            QCOMPARE(app::open_question_database(state), app::OpenOutcome::opened);
+            auto rs = open_recordset(*state.db_connection, law);
+            // Edited in the editor's way: a new text and a 例題番号 that sorts it first.
+            QVERIFY(rs->find(field::example_number, 103));
+            rs->set_value(field::question, "書き直した問題");
+            rs->set_value(field::example_number, 100);
+            rs->update();
+            rs->move_first();
+            QVERIFY(rs->find(field::example_number, 101));
+            rs->delete_current();
+            rs->move_first();
+            QVERIFY(rs->find(field::example_number, 105));
+            rs->delete_current();
+            rs.reset();
+            app::renumber_table(state, law);
+            state.close_database();
+        }
+        QVERIFY(compact_database(folder.path(), "kesp2010.dat", test_password));
+
+        auto c = open(folder);
+        QCOMPARE(id_of(*c, law, "100"), kept);
+        QCOMPARE(single_value(*c, "select " + quoted(field::number) + " from " + quoted(law) + " where " +
+                                      quoted(field::question_id) + " = " + QString::number(kept)),
+                 1);
+        const auto record = study::SubjectRecord::load(*c, law);
+        const auto weak = record.weakest(*c, 10);
+        QCOMPARE(weak.size(), size_t(1));
+        QCOMPARE(weak[0].id, kept);
+        QCOMPARE(weak[0].example_number, QString("100"));
+        QCOMPARE(weak[0].text_start, QString("書き直した問題"));
+        QCOMPARE(weak[0].wrong, 1);
+        // The deleted question's history stays its own: a new question takes a fresh identity,
+        // after compaction as before it.
+        auto rs = open_recordset(*c, law);
+        rs->add_new();  // as the editor adds a question
+        rs->set_value(field::example_number, 200);
+        rs->update();
+        QCOMPARE(rs->value(field::question_id).toLongLong(), deleted_last + 1);
+        QCOMPARE(id_of(*c, law, "200"), deleted_last + 1);
+        QCOMPARE(record.figures(QDate(2026, 3, 1)).answered, 1);
+    }
+
+    void compaction_copies_the_record_and_its_layout() {
+        ProgramFolder folder;
+        QStringList layout_before;
+        {
+            auto c = open(folder);
+            for (int i = 0; i < 50; ++i) {
+                study::add_answer(*c, {1 + i % 5, law, at(QDate(2026, 1, 1).addDays(i), 8), Outcome(i % 3), i});
+            }
+            Statement s = c->prepare("select type || ' ' || name from sqlite_master order by 1");
+            while (s.step()) {
+                layout_before << s.column(0).toString();
+            }
+        }
+        QVERIFY(layout_before.contains("trigger " + law + "_問題ID_採番"));
+        QVERIFY(compact_database(folder.path(), "kesp2010.dat", test_password));
+        auto c = open(folder);
+        QStringList layout_after;
+        Statement s = c->prepare("select type || ' ' || name from sqlite_master order by 1");
+        while (s.step()) {
+            layout_after << s.column(0).toString();
+        }
+        QCOMPARE(layout_after, layout_before);
+        QCOMPARE(single_value(*c, "select count(*) from " + quoted(table::study_record)), 50);
+        QCOMPARE(single_value(*c, "select sum(" + quoted(field::seconds_spent) + ") from " + quoted(table::study_record)),
+                 49 * 50 / 2);
+    }
+
+    void figures_of_a_record_over_several_days() {
+        ProgramFolder folder(sample_bank(7));
+        auto c = open(folder);
+        const QDate today(2026, 3, 10);
+        QHash<int, qint64> id;
+        for (int n = 1; n <= 7; ++n) {
+            id[n] = id_of(*c, law, QString::number(100 + n));
+        }
+        struct Row {
+            int question;
+            int days_ago;
+            int hour;
+            Outcome outcome;
+        };
+        const Row rows[] = {
+            {1, 30, 10, Outcome::wrong},  {1, 29, 10, Outcome::wrong},   {1, 1, 23, Outcome::right},
+            {2, 7, 9, Outcome::right},    {2, 2, 9, Outcome::wrong},     {2, 0, 8, Outcome::wrong},
+            {3, 3, 9, Outcome::wrong},    {4, 1, 9, Outcome::skipped},   {6, 5, 9, Outcome::right},
+            {6, 5, 10, Outcome::skipped}, {7, 0, 9, Outcome::wrong},     {7, 0, 10, Outcome::wrong},
+        };
+        for (const Row& r : rows) {
+            study::add_answer(*c, {id[r.question], law, at(today.addDays(-r.days_ago), r.hour), r.outcome, 5});
+        }
+        // Another subject's answers stay out; question 7 is deleted from the bank.
+        study::add_answer(*c, {id[2], table::meteorology, at(today, 9), Outcome::right, 5});
+        c->exec("delete from " + quoted(law) + " where " + quoted(field::example_number) + " = 107");
+
+        const auto record = study::SubjectRecord::load(*c, law);
+        const study::SubjectFigures f = record.figures(today);
+        QCOMPARE(f.questions, 6);
+        QCOMPARE(f.answered, 4);      // 1, 2, 3, 6: question 4 was only skipped
+        QCOMPARE(f.latest_right, 2);  // 1 and 6 (a skip after a right answer changes nothing)
+        QCOMPARE(f.answers_7, 5);     // days 0..6 ago
+        QCOMPARE(f.rate_7, std::optional<int>(40));
+        QCOMPARE(f.answers_30, 7);    // days 0..29 ago
+        QCOMPARE(f.rate_30, std::optional<int>(43));
+        QCOMPARE(record.figures(today.addDays(60)).rate_7, std::nullopt);
+
+        const auto days = record.daily(today.addDays(-3), today);
+        QCOMPARE(days.size(), size_t(4));
+        const std::pair<int, int> expected[] = {{1, 0}, {1, 0}, {1, 1}, {1, 0}};  // answered, right
+        for (size_t i = 0; i < days.size(); ++i) {
+            QCOMPARE(days[i].day, today.addDays(qint64(i) - 3));
+            QCOMPARE(std::make_pair(days[i].answered, days[i].right), expected[i]);
+        }
+        QCOMPARE(days[2].rate(), std::optional<int>(100));
+        QCOMPARE(record.daily(today.addDays(-6), today.addDays(-6))[0].rate(), std::nullopt);
+
+        const auto weak = record.weakest(*c, 10);
+        QCOMPARE(weak.size(), size_t(2));
+        QCOMPARE(weak[0].example_number, QString("102"));  // wrong twice before question 3's once
+        QCOMPARE(weak[0].answered, 3);
+        QCOMPARE(weak[0].wrong, 2);
+        QCOMPARE(weak[0].last_answered, at(today, 8));
+        QCOMPARE(weak[0].text_start, QString("問題 2"));
+        QCOMPARE(weak[1].example_number, QString("103"));
+        QCOMPARE(record.weakest(*c, 1).size(), size_t(1));
+
+        const QSet<qint64> weak_pass{id[2], id[3], id[4], id[5]};
+        QCOMPARE(record.weak_ids(), weak_pass);
+
+        study::clear_record(*c, law);
+        const auto cleared = study::SubjectRecord::load(*c, law);
+        QCOMPARE(cleared.figures(today).answered, 0);
+        QCOMPARE(cleared.weak_ids().size(), 6);
+        QCOMPARE(study::SubjectRecord::load(*c, table::meteorology).figures(today).answered, 1);
+    }
+
+    void the_pass_recorder_keeps_the_first_answer_of_each_question() {
+        ProgramFolder folder;
+        auto c = open(folder);
+        study::PassRecorder recorder;
+        const QDateTime t0 = at(QDate(2026, 3, 1), 9);
+        recorder.start_pass();
+        recorder.question_shown(t0);
+        QVERIFY(recorder.answered(*c, law, 1, Outcome::wrong, t0.addSecs(7)));
+        QVERIFY(!recorder.answered(*c, law, 1, Outcome::right, t0.addSecs(9)));
+        recorder.question_shown(t0.addSecs(9));
+        QVERIFY(recorder.answered(*c, law, 2, Outcome::skipped, t0.addSecs(12)));
+        recorder.question_shown(t0.addSecs(20));
+        QVERIFY(!recorder.answered(*c, law, 2, Outcome::right, t0.addSecs(25)));
+        recorder.start_pass();
+        recorder.question_shown(t0.addSecs(30));
+        QVERIFY(recorder.answered(*c, law, 1, Outcome::right, t0.addSecs(31)));
+        recorder.enabled = false;
+        QVERIFY(!recorder.answered(*c, law, 3, Outcome::right, t0.addSecs(40)));
+
+        Statement rows = c->prepare("select " + quoted(field::question_id) + ", " + quoted(field::outcome) + ", " +
+                                    quoted(field::seconds_spent) + " from " + quoted(table::study_record) +
+                                    " order by rowid");
+        QList<QList<qint64>> seen;
+        while (rows.step()) {
+            seen << QList<qint64>{rows.column(0).toLongLong(), rows.column(1).toLongLong(), rows.column(2).toLongLong()};
+        }
+        const QList<QList<qint64>> expected{{1, 1, 7}, {2, 2, 3}, {1, 0, 1}};
+        QCOMPARE(seen, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStudyRecord)
+#include "test_study_record.moc"

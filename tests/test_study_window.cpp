@@ -1,0 +1,290 @@
+// 学習記録 from the practice window: answers reach the record as they are given, the window
+// shows the figures, and its buttons start a weak-question pass or clear a subject's record.
+#include <QAccessible>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <QtTest>
+
+#include "data/connection.h"
+#include "data/schema.h"
+#include "practice/practice_window.h"
+#include "study/study_record.h"
+#include "study/study_window.h"
+#include "support/gui_helpers.h"
+#include "support/practice_run.h"
+#include "ui/colour.h"
+
+using namespace testing_support;
+using practice::PracticeWindow;
+using study::StudyWindow;
+
+namespace {
+const QString law = QStringLiteral("航空法規");
+const QString weather = QStringLiteral("航空気象");
+const QDateTime start_time(QDate(2026, 3, 10), QTime(9, 0));
+
+// (例題番号, outcome, seconds) of every row of a subject's record, in the order written.
+QList<std::tuple<QString, int, int>> record_rows(const PracticeRun& run, const QString& subject) {
+    auto c = data::Connection::open(run.folder.database(), test_password);
+    using namespace data;
+    Statement rows = c->prepare("select q." + quoted(field::example_number) + ", r." + quoted(field::outcome) + ", r." +
+                                quoted(field::seconds_spent) + " from " + quoted(table::study_record) + " r join " +
+                                quoted(subject) + " q on q." + quoted(field::question_id) + " = r." +
+                                quoted(field::question_id) + " where r." + quoted(field::subject) +
+                                " = ? order by r.rowid");
+    rows.bind(1, subject);
+    QList<std::tuple<QString, int, int>> out;
+    while (rows.step()) {
+        out << std::make_tuple(rows.column(0).toString(), int(rows.column(1).toLongLong()),
+                               int(rows.column(2).toLongLong()));
+    }
+    return out;
+}
+
+// Opens 学習記録 from the menu and runs `act` on it once it is up.
+void with_study_window(PracticeRun& run, const std::function<void(StudyWindow*)>& act) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&run.application, &app::Application::study_window_shown, [=](StudyWindow* w) {
+        QObject::disconnect(*connection);
+        QTimer::singleShot(0, w, [w, act] { act(w); });
+    });
+    run.main()->menu_study->trigger();
+}
+
+// A record of the law subject: 101 right at the latest, 102 wrong at the latest (twice wrong),
+// 103 right; 104 and 105 never answered.
+void write_fixture(PracticeRun& run) {
+    auto c = data::Connection::open(run.folder.database(), test_password);
+    auto id = [&](int example) {
+        data::Statement s = c->prepare("select " + data::quoted(data::field::question_id) + " from " +
+                                       data::quoted(law) + " where " + data::quoted(data::field::example_number) +
+                                       " = ?");
+        s.bind(1, example);
+        return s.step() ? s.column(0).toLongLong() : -1;
+    };
+    using study::Outcome;
+    const QDateTime t = start_time.addDays(-2);
+    study::add_answer(*c, {id(101), law, t, Outcome::wrong, 3});
+    study::add_answer(*c, {id(101), law, t.addDays(1), Outcome::right, 3});
+    study::add_answer(*c, {id(102), law, t, Outcome::wrong, 3});
+    study::add_answer(*c, {id(102), law, t.addDays(1), Outcome::wrong, 3});
+    study::add_answer(*c, {id(103), law, t.addDays(1), Outcome::right, 3});
+    study::add_answer(*c, {id(101), weather, t, Outcome::right, 3});
+}
+
+QStringList row_texts(QTableWidget* table, int row) {
+    QStringList texts;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+    }
+    return texts;
+}
+}  // namespace
+
+class TestStudyWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void answers_are_recorded_once_a_question_and_pass() {
+        PracticeRun run;
+        QDateTime now = start_time;
+        run.state.now = [&] { return now; };
+        run.choose(law);
+        now = now.addSecs(7);
+        run.answer_wrong();  // 101: wrong first, then right: one row, wrong
+        now = now.addSecs(2);
+        run.answer_right();
+        now = now.addSecs(4);
+        run.main()->cmd[6]->click();  // 102 skipped
+        for (int i = 0; i < 3; ++i) {  // 103 to 105
+            now = now.addSecs(5);
+            run.answer_right();
+        }
+        QCOMPARE(run.shown_number(), 2);  // the skipped one comes round again
+        run.on_result(1);
+        run.on_subject_form(4);  // 航空法規 again: a new pass
+        run.answer_right();      // 102 in the skip round: no second row for this pass
+        QCOMPARE(run.shown_number(), 1);
+        now = now.addSecs(3);
+        run.answer_right();  // the new pass records 101 again
+        const QList<std::tuple<QString, int, int>> expected{
+            {"101", 1, 7}, {"102", 2, 4}, {"103", 0, 5}, {"104", 0, 5}, {"105", 0, 5}, {"101", 0, 3}};
+        QCOMPARE(record_rows(run, law), expected);
+
+        run.state.recorder.enabled = false;
+        run.main()->cmd[6]->click();
+        QCOMPARE(record_rows(run, law).size(), expected.size());
+        QCOMPARE(run.marks(law)[2].second, true);  // the mark itself is still written
+    }
+
+    void the_window_shows_the_figures_with_the_clock_stopped() {
+        PracticeRun run;
+        run.state.now = [] { return start_time; };
+        write_fixture(run);
+        PracticeWindow* main = run.choose(law);
+        bool clock_ran = true;
+        QStringList law_row;
+        QStringList weather_row;
+        QStringList weak_row;
+        int weak_rows = -1;
+        QString title;
+        QStringList axis_titles;
+        QString chosen_after_key;
+        QStringList unnamed;
+        QColor hovered;
+        QColor left;
+        with_study_window(run, [&](StudyWindow* w) {
+            move_over(w->cmd[0]);
+            hovered = w->cmd[0]->back_colour();
+            move_over(w);
+            left = w->cmd[0]->back_colour();
+            clock_ran = main->timer[0].isActive();
+            law_row = row_texts(w->summary, 4);
+            weather_row = row_texts(w->summary, 1);
+            weak_rows = w->weak_list->rowCount();
+            weak_row = row_texts(w->weak_list, 0);
+            title = w->chart->chart()->title();
+            for (QAbstractAxis* axis : w->chart->chart()->axes()) {
+                axis_titles << axis->titleText();
+            }
+            auto spoken = [](QObject* o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); };
+            for (QWidget* child : w->findChildren<QWidget*>()) {
+                const bool control = qobject_cast<QAbstractButton*>(child) || qobject_cast<QLabel*>(child) ||
+                                     qobject_cast<QTableWidget*>(child) || qobject_cast<QChartView*>(child);
+                if (control && child->isVisibleTo(w) && spoken(child).trimmed().isEmpty()) {
+                    unnamed << child->metaObject()->className() + QString(" ") + child->objectName();
+                }
+            }
+            QCOMPARE(spoken(w), QString(" 学習記録"));
+            // The keyboard moves between subjects: up from 航空法規 is 航空通信.
+            w->summary->setFocus();
+            QTest::keyClick(w->summary, Qt::Key_Up);
+            chosen_after_key = w->chosen_subject();
+            w->cmd[2]->click();
+        });
+        QVERIFY(!clock_ran);
+        QVERIFY(main->timer[0].isActive());
+        QCOMPARE(law_row, (QStringList{law, "5", "3", "2", "40 ％", "40 ％"}));
+        QCOMPARE(weather_row, (QStringList{weather, "5", "1", "1", "100 ％", "100 ％"}));
+        QCOMPARE(weak_rows, 1);
+        QCOMPARE(weak_row, (QStringList{"102", "問題 2", "2", "2", start_time.addDays(-1).toString("yyyy/MM/dd HH:mm")}));
+        QVERIFY2(title.contains(law) && title.contains("正解率") && title.contains("解答数"), qPrintable(title));
+        axis_titles.sort();
+        QCOMPARE(axis_titles, (QStringList{"日付", "正解率（％）", "解答数（問）"}));
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+        QCOMPARE(hovered, ui::colour_from_text(run.state.settings().text(data::field::button_on)));
+        QCOMPARE(left, ui::colour_from_text(run.state.settings().text(data::field::button_off)));
+        QCOMPARE(chosen_after_key, QString("航空通信"));
+    }
+
+    void chart_series_hold_the_last_thirty_days() {
+        PracticeRun run;
+        run.state.now = [] { return start_time; };
+        write_fixture(run);
+        run.choose(law);
+        int bar_count = 0;
+        qreal yesterday_count = -1;
+        QList<QPointF> rate_points;
+        with_study_window(run, [&](StudyWindow* w) {
+            for (QAbstractSeries* series : w->chart->chart()->series()) {
+                if (auto* bars = qobject_cast<QBarSeries*>(series)) {
+                    bar_count = int(bars->barSets()[0]->count());
+                    yesterday_count = bars->barSets()[0]->at(StudyWindow::chart_days - 2);
+                } else if (auto* line = qobject_cast<QLineSeries*>(series)) {
+                    rate_points = line->points();
+                }
+            }
+            w->close();
+        });
+        QCOMPARE(bar_count, StudyWindow::chart_days);
+        QCOMPARE(yesterday_count, 3.0);
+        // Only days with answers carry a rate: two days ago 0 of 2, yesterday 2 of 3.
+        const QList<QPointF> expected{{double(StudyWindow::chart_days - 3), 0}, {double(StudyWindow::chart_days - 2), 67}};
+        QCOMPARE(rate_points, expected);
+    }
+
+    void weak_pass_holds_exactly_the_weak_questions() {
+        PracticeRun run;
+        run.state.now = [] { return start_time; };
+        write_fixture(run);
+        PracticeWindow* main = run.choose(weather);
+        main->cmd[6]->click();  // a mark left behind by the pass that is given up
+        with_study_window(run, [&](StudyWindow* w) {
+            w->choose_subject(law);
+            w->cmd[0]->click();
+        });
+        QCOMPARE(run.state.current_subject, law);
+        QVERIFY(main->windowTitle().contains(law));
+        QVERIFY(main->lbl[8]->isVisible());
+        QCOMPARE(main->lbl[8]->text(), QString("苦手な問題を練習しています"));
+        QCOMPARE(main->lbl[7]->text(), QString("1/3"));
+        QList<int> shown;
+        ResultSeen seen;
+        run.on_result(1, &seen);
+        run.on_subject_form(4);
+        for (int i = 0; i < 3; ++i) {
+            shown << run.state.question_rs->value(data::field::example_number).toInt();
+            if (i == 0) {
+                run.answer_wrong();
+            }
+            run.answer_right();
+        }
+        QCOMPARE(shown, (QList<int>{102, 104, 105}));
+        QCOMPARE(seen.values, (QStringList{"3", "2", "1", "67 ％"}));
+        // The weak pass was recorded like any other.
+        QCOMPARE(record_rows(run, law).size(), 5 + 3);
+    }
+
+    void an_empty_weak_set_says_so() {
+        PracticeRun run(sample_bank(1));
+        run.state.now = [] { return start_time; };
+        PracticeWindow* main = run.choose(law);
+        run.on_result(1);
+        run.on_subject_form(4);
+        run.answer_right();
+        const QString progress = main->lbl[7]->text();
+        bool still_open = false;
+        with_study_window(run, [&](StudyWindow* w) {
+            w->cmd[0]->click();
+            still_open = w->isVisible();
+            w->close();
+        });
+        QVERIFY(still_open);
+        QCOMPARE(run.messages.shown().size(), 1);
+        QCOMPARE(run.messages.shown()[0].text, QString("【航空法規】には練習する苦手な問題がありません  "));
+        QVERIFY(!main->lbl[8]->isVisible());
+        QCOMPARE(main->lbl[7]->text(), progress);
+    }
+
+    void clearing_asks_first_and_touches_one_subject() {
+        QFETCH(bool, yes);
+        PracticeRun run;
+        run.state.now = [] { return start_time; };
+        write_fixture(run);
+        run.choose(law);
+        run.messages.queue(yes ? ui::MessageAnswer::yes : ui::MessageAnswer::no);
+        QStringList law_row;
+        with_study_window(run, [&](StudyWindow* w) {
+            w->cmd[1]->click();
+            law_row = row_texts(w->summary, 4);
+            w->close();
+        });
+        QCOMPARE(run.messages.shown().size(), 1);
+        QCOMPARE(run.messages.shown()[0].text, QString("【航空法規】の学習記録を消去しますか？  "));
+        QCOMPARE(record_rows(run, law).size(), yes ? 0 : 5);
+        QCOMPARE(record_rows(run, weather).size(), 1);
+        QCOMPARE(law_row[2], QString(yes ? "0" : "3"));
+    }
+    void clearing_asks_first_and_touches_one_subject_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+};
+
+QTEST_MAIN(TestStudyWindow)
+#include "test_study_window.moc"
