@@ -7,12 +7,16 @@
 namespace app {
 
 OpenOutcome open_question_database(AppState& state) {
+    return open_question_database(state, state.data_file_path(), state.ini_path());
+}
+
+OpenOutcome open_question_database(AppState& state, const QString& database_path, const QString& ini_path) {
     try {
-        const std::optional<QString> password = read_database_password(state.ini_path());
+        const std::optional<QString> password = read_database_password(ini_path);
         if (!password) {
             return OpenOutcome::not_found;
         }
-        state.db_connection = data::Connection::open(state.data_file_path(), *password);
+        state.db_connection = data::Connection::open(database_path, *password);
         state.settings_rs = data::open_recordset(*state.db_connection, data::table::settings);
         data::Recordset& settings = state.settings();
         bool numeric = false;

@@ -11,5 +11,7 @@ enum class OpenOutcome { opened, wrong_version, not_found };
 // setting, wrong password, not a database, no settings table or row or version field) is
 // not_found. Nothing on disk is changed by a failed attempt.
 OpenOutcome open_question_database(AppState& state);
+// The same for a database file and settings file named by the caller (the bank tool).
+OpenOutcome open_question_database(AppState& state, const QString& database_path, const QString& ini_path);
 
 }  // namespace app
