@@ -101,8 +101,12 @@ int exchange_questions(const Arguments& a, QTextStream& err) {
     // While the program runs on the database, it alone may use it: an import would change the
     // questions under it, and even a reader could make its next write fail.
     const app::SingleInstance lock(QFileInfo(a.db).absolutePath());
-    if (!lock.acquired()) {
+    if (lock.state() == app::SingleInstance::State::busy) {
         err << a.db << ": Soranote が起動中です。終了してから実行してください\n";
+        return 1;
+    }
+    if (!lock.acquired()) {
+        err << lock.lock_path() << ": 問題データベースのフォルダーをロックできません\n";
         return 1;
     }
     std::vector<data::BankSubject> incoming;
@@ -117,6 +121,9 @@ int exchange_questions(const Arguments& a, QTextStream& err) {
             return 1;
         case app::OpenOutcome::wrong_version:
             err << a.db << ": 問題データベースのバージョンが違います\n";
+            return 1;
+        case app::OpenOutcome::damaged:
+            err << a.db << ": 問題データベースが壊れています\n";
             return 1;
         case app::OpenOutcome::opened:
             break;
