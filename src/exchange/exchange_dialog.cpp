@@ -34,10 +34,10 @@ ExchangeDialog::ExchangeDialog(app::AppState& state, Kind kind, const QString& s
     text->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     text->setGeometry(twips_rect(240, 180, 4560, 1740));
     lbl.add(0, text);
-    auto* warning = new QLabel("選んだ科目の今の問題は消え、読み込んだ問題に置き換わります。", this);
+    auto* warning = new QLabel("上の科目の今の問題は消え、読み込んだ問題に置き換わります。", this);
     warning->setObjectName("lbl_1");
     warning->setWordWrap(true);
-    warning->setGeometry(twips_rect(240, 3000, 4560, 300));
+    warning->setGeometry(twips_rect(240, 2985, 4560, 420));
     ui::set_text_colour(warning, QColor(192, 0, 0));
     warning->hide();
     lbl.add(1, warning);
@@ -68,7 +68,7 @@ ExchangeDialog::ExchangeDialog(app::AppState& state, Kind kind, const QString& s
     for (int i = 0; i < 2; ++i) {
         auto* button = new ui::ColourButton(actions[i], this);
         button->setObjectName(QString("cmd_%1").arg(i));
-        button->setGeometry(twips_rect(lefts[i], 3420, 1095, 375));
+        button->setGeometry(twips_rect(lefts[i], 3450, 1095, 375));
         button->set_back_colour(QApplication::palette().color(QPalette::Button));
         watcher->watch(button, i);
         cmd.add(i, button);
