@@ -178,8 +178,12 @@ void Application::exec_question_editor() {
     if (editor || !main_ || !state_.db_connection) {
         return;  // the program is ending
     }
-    // The editor may have added, changed or deleted questions: the subject is read afresh and
-    // its run starts again, from clear marks, over the whole subject.
+    // The editor may have added, changed or deleted questions.
+    restart_subject();
+}
+
+void Application::restart_subject() {
+    close_figure_window();
     state_.close_question_rs();
     state_.question_rs = data::open_recordset(*state_.db_connection, state_.current_subject);
     practice::reset_marks(*state_.db_connection, *state_.question_rs, practice::MarkReset::wrong_and_skipped);

@@ -25,6 +25,12 @@ namespace editor {
 class QuestionEditor;
 }  // namespace editor
 
+namespace exchange {
+class ExchangeDialog;
+}  // namespace exchange
+
+class QProgressDialog;
+
 namespace print {
 class PrinterList;
 class PrinterSetup;
@@ -81,6 +87,15 @@ public:
     // again and a new pass starts.
     void exec_question_editor();
 
+    // Questions read in from a folder the user chooses (a bank folder or CSV files), checked,
+    // then added to or put in place of the present ones after a last word from the user; a new
+    // pass follows, as after the editor. And every question written out to a new folder.
+    void exec_question_import();
+    void exec_question_export();
+    // The folder chooser those use: the desktop's own unless a test put in its own.
+    std::function<QString(QWidget* parent, const QString& caption)> choose_folder = choose_folder_on_desktop;
+    static QString choose_folder_on_desktop(QWidget* parent, const QString& caption);
+
     // The print options, modal over the practice window, then the print job when asked for.
     // The caller has stopped the clock; it goes on when the options are left without printing
     // or when the printing window closes.
@@ -120,9 +135,14 @@ signals:
     void study_window_shown(study::StudyWindow* window);
     void print_options_shown(print::PrintOptionsDialog* dialog);
     void printing_shown(print::PrintingWindow* window);
+    void exchange_dialog_shown(exchange::ExchangeDialog* dialog);
+    void exchange_progress_shown(QProgressDialog* dialog);
 
 private:
     void splash_finished();
+    // The subject is read afresh after its questions changed, and a new run starts over all of
+    // them, from clear marks.
+    void restart_subject();
 
     AppState& state_;
     std::unique_ptr<SingleInstance> instance_;

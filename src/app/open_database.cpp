@@ -8,15 +8,19 @@
 namespace app {
 
 OpenOutcome open_question_database(AppState& state) {
+    return open_question_database(state, state.data_file_path(), state.ini_path());
+}
+
+OpenOutcome open_question_database(AppState& state, const QString& database_path, const QString& ini_path) {
     // A file that does not open with the password (a foreign file, a wrong password, a damaged
     // first page) is "not found"; damage further in is reported as such.
     bool opened = false;
     try {
-        const std::optional<QString> password = read_database_password(state.ini_path());
+        const std::optional<QString> password = read_database_password(ini_path);
         if (!password) {
             return OpenOutcome::not_found;
         }
-        state.db_connection = data::Connection::open(state.data_file_path(), *password);
+        state.db_connection = data::Connection::open(database_path, *password);
         opened = true;
         // Every table and field the program reads must be there before anything is shown; a
         // file without them is not the program's database. Only the schema is read here.

@@ -14,5 +14,7 @@ enum class OpenOutcome { opened, wrong_version, not_found, damaged };
 // version is given the later tables and columns in one transaction; a file that cannot take them
 // is not_found too. Nothing on disk is changed by a failed attempt.
 OpenOutcome open_question_database(AppState& state);
+// The same for a database file and settings file named by the caller (the bank tool).
+OpenOutcome open_question_database(AppState& state, const QString& database_path, const QString& ini_path);
 
 }  // namespace app

@@ -53,7 +53,12 @@ void insert_settings(Connection& connection, const std::map<QString, QVariant>& 
     insert.run();
 }
 
-void insert_questions(Connection& connection, const BankSubject& subject) {
+}  // namespace
+
+void insert_questions(Connection& connection, const BankSubject& subject, const std::function<void(int)>& each) {
+    if (!is_subject_table(subject.table_name)) {
+        throw DataError("not a subject table: " + subject.table_name.toStdString());
+    }
     QStringList names;
     QStringList marks;
     for (const QString& f : subject_fields()) {
@@ -78,10 +83,12 @@ void insert_questions(Connection& connection, const BankSubject& subject) {
             .bind(12, false)
             .bind(13, false);
         insert.run();
+        if (each) {
+            each(q.number);
+        }
     }
 }
 
-}  // namespace
 
 void build_question_database(const QString& target, const QString& password,
                              const std::vector<BankSubject>& subjects,

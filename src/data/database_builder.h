@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -11,6 +12,13 @@ namespace data {
 
 // The settings row of a new database, field by field.
 std::map<QString, QVariant> default_settings();
+
+class Connection;
+
+// Adds the questions of a subject to its table, each with its 番号 and with clear marks. `each`,
+// when given, is called after every question with its number; it may throw to stop.
+void insert_questions(Connection& connection, const BankSubject& subject,
+                      const std::function<void(int)>& each = {});
 
 // Writes a complete, keyed question database at `target`. The file appears only when it is
 // complete: it is built beside the target under a temporary name and renamed into place, so a

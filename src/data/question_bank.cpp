@@ -3,9 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
+#include <QStringDecoder>
 #include <map>
 
+#include "data/picture_type.h"
 #include "data/schema.h"
 
 namespace data {
@@ -15,7 +16,54 @@ BankError::BankError(const QString& f, int l, const QString& r)
 
 namespace {
 
-constexpr int max_choice_length = 255;
+bool is_choice_key(const QString& key) { return key.size() == 1 && key[0] >= '1' && key[0] <= '5'; }
+
+// A "[" with no "]" after it underlines nothing: the author's mark-up went wrong.
+bool has_unclosed_bracket(const QString& text) {
+    int open = 0;
+    for (const QChar c : text) {
+        if (c == '[') {
+            ++open;
+        } else if (c == ']' && open > 0) {
+            --open;
+        }
+    }
+    return open > 0;
+}
+
+}  // namespace
+
+std::optional<QuestionProblem> question_problem(const BankQuestion& q) {
+    const QString limit = QString::number(max_bank_field_length);
+    if (q.example_number.trimmed().isEmpty()) {
+        return QuestionProblem{field::example_number, "例題番号が空です", true};
+    }
+    if (q.example_number.size() > max_bank_field_length) {
+        return QuestionProblem{field::example_number, "例題番号が " + limit + " 文字を超えています"};
+    }
+    if (q.text.isEmpty()) {
+        return QuestionProblem{field::question, "問題文が空です", true};
+    }
+    if (has_unclosed_bracket(q.text)) {
+        return QuestionProblem{field::question, "問題文の下線の \"[\" が \"]\" で閉じられていません"};
+    }
+    for (int k = 1; k <= 5; ++k) {
+        if (k <= 4 && q.choices[k - 1].isEmpty()) {
+            return QuestionProblem{field::choice(k), "選択肢 " + field::choice(k) + " が空です", true};
+        }
+        if (q.choices[k - 1].size() > max_bank_field_length) {
+            return QuestionProblem{field::choice(k),
+                                   "選択肢 " + field::choice(k) + " が " + limit + " 文字を超えています"};
+        }
+    }
+    const int choices = q.choices[4].isEmpty() ? 4 : 5;
+    if (q.correct < 1 || q.correct > choices) {
+        return QuestionProblem{field::correct, "正解は 1 から " + QString::number(choices) + " の数字です"};
+    }
+    return std::nullopt;
+}
+
+namespace {
 
 struct Parser {
     QString path;
@@ -23,8 +71,9 @@ struct Parser {
     BankSubject subject;
     BankQuestion current;
     bool in_question = false;
-    bool reading_text = false;
-    bool text_started = false;
+    // The field whose "> " lines are being read, if any.
+    QString* block = nullptr;
+    bool block_started = false;
     int question_line = 0;
     std::map<QString, int> seen;  // key -> line, within the current question
 
@@ -35,23 +84,15 @@ struct Parser {
             return;
         }
         const int at = question_line;
+        const QString which = "問題 " + QString::number(current.number);
         for (const QString& key : {field::example_number, field::question, field::correct}) {
             if (!seen.count(key)) {
-                fail(at, "問題 " + QString::number(current.number) + " に " + key + " がありません");
+                fail(at, which + " に " + key + " がありません");
             }
         }
-        for (int k = 1; k <= 4; ++k) {
-            if (current.choices[k - 1].isEmpty()) {
-                fail(at, "問題 " + QString::number(current.number) + " の選択肢 " + QString::number(k) +
-                             " が空です");
-            }
-        }
-        if (current.text.isEmpty()) {
-            fail(at, "問題 " + QString::number(current.number) + " の問題文が空です");
-        }
-        const int choices = current.choices[4].isEmpty() ? 4 : 5;
-        if (current.correct < 1 || current.correct > choices) {
-            fail(seen[field::correct], "正解は 1 から " + QString::number(choices) + " の数字です");
+        if (const auto problem = question_problem(current)) {
+            const bool own_line = !problem->empty && seen.count(problem->field);
+            fail(own_line ? seen[problem->field] : at, which + ": " + problem->reason);
         }
         subject.questions.push_back(current);
         in_question = false;
@@ -68,8 +109,7 @@ struct Parser {
         current = BankQuestion{};
         current.number = number;
         in_question = true;
-        reading_text = false;
-        text_started = false;
+        block = nullptr;
         question_line = line;
         seen.clear();
     }
@@ -87,6 +127,15 @@ struct Parser {
         if (current.figure.isEmpty()) {
             fail(line, "図のファイルが空です: " + name);
         }
+        if (picture_extension(current.figure).isEmpty()) {
+            fail(line, "図のファイルが画像 (JPEG, PNG, GIF, BMP) ではありません: " + name);
+        }
+    }
+
+    // A text field written as "key:" alone takes the "> " lines that follow as its text.
+    void open_block(QString* target) {
+        block = target;
+        block_started = false;
     }
 
     void key_value(int line, const QString& key, const QString& value) {
@@ -95,20 +144,24 @@ struct Parser {
         }
         seen[key] = line;
         if (key == field::example_number) {
-            if (value.isEmpty()) {
-                fail(line, "例題番号が空です");
-            }
             current.example_number = value;
+            if (value.isEmpty()) {
+                open_block(&current.example_number);
+            }
         } else if (key == field::question) {
             if (!value.isEmpty()) {
                 fail(line, "問題文は次の行から \"> \" で書きます");
             }
-            reading_text = true;
-        } else if (key.size() == 1 && key[0] >= '1' && key[0] <= '5') {
-            if (value.size() > max_choice_length) {
-                fail(line, "選択肢が 255 文字を超えています");
+            open_block(&current.text);
+        } else if (is_choice_key(key)) {
+            if (value.size() > max_bank_field_length) {
+                fail(line, "選択肢が " + QString::number(max_bank_field_length) + " 文字を超えています");
             }
-            current.choices[key[0].unicode() - '1'] = value;
+            QString& choice = current.choices[key[0].unicode() - '1'];
+            choice = value;
+            if (value.isEmpty()) {
+                open_block(&choice);
+            }
         } else if (key == field::correct) {
             bool ok = false;
             current.correct = value.toInt(&ok);
@@ -134,13 +187,13 @@ struct Parser {
         if (text.startsWith(';')) {
             return;
         }
-        if (reading_text && (text == ">" || text.startsWith("> "))) {
+        if (block && (text == ">" || text.startsWith("> "))) {
             const QString content = text.mid(2);
-            current.text = text_started ? current.text + '\n' + content : content;
-            text_started = true;
+            *block = block_started ? *block + '\n' + content : content;
+            block_started = true;
             return;
         }
-        reading_text = false;
+        block = nullptr;
         if (text.trimmed().isEmpty()) {
             return;
         }
@@ -171,20 +224,49 @@ struct Parser {
 
 }  // namespace
 
-BankSubject parse_bank_subject(const QString& path, const QString& figures_folder) {
+QString decode_utf8(const QString& path, const QByteArray& bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8);
+    QString text = decoder.decode(bytes);
+    if (!decoder.hasError()) {
+        return text;
+    }
+    // Find the line for the message: decode line by line until one fails.
+    int line = 1;
+    for (const QByteArray& piece : bytes.split('\n')) {
+        QStringDecoder one(QStringConverter::Utf8);
+        const QString ignored = one.decode(piece);  // the decoding happens on conversion to text
+        if (one.hasError()) {
+            break;
+        }
+        ++line;
+    }
+    throw BankError(path, line, "UTF-8 として読めない文字があります");
+}
+
+BankSubject parse_bank_subject(const QString& path, const QString& figures_folder,
+                               const std::function<void(qint64, qint64)>& progress) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         throw BankError(path, 0, "ファイルを開けません");
     }
+    const QString content = decode_utf8(path, file.readAll());
+    file.close();
     Parser parser;
     parser.path = path;
     parser.figures_folder = figures_folder;
     parser.subject.source_file = path;
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
     int number = 0;
-    while (!in.atEnd()) {
-        parser.line(++number, in.readLine());
+    qsizetype from = 0;
+    while (from < content.size()) {
+        qsizetype end = content.indexOf('\n', from);
+        if (end < 0) {
+            end = content.size();
+        }
+        parser.line(++number, content.mid(from, end - from));
+        from = end + 1;
+        if (progress && number % 1000 == 0) {
+            progress(from, content.size());
+        }
     }
     parser.finish_question();
     if (parser.subject.table_name.isEmpty()) {

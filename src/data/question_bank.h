@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -33,9 +35,31 @@ public:
     QString reason;
 };
 
+// The choices and the example number are text fields of at most this many characters.
+constexpr int max_bank_field_length = 255;
+
+// What makes a question unfit for the bank: the field at fault and the reason. `empty` tells a
+// field that is missing its text from one whose text is wrong.
+struct QuestionProblem {
+    QString field;
+    QString reason;
+    bool empty = false;
+};
+
+// Why a question cannot be stored as it stands (an empty or over-long field, 正解 outside its
+// choices, a "[" that is never closed); nothing when it can.
+std::optional<QuestionProblem> question_problem(const BankQuestion& q);
+
 // Reads one subject file of the text bank (format in bank/README.md). Figures are looked up in
-// `figures_folder` and read into the questions.
-BankSubject parse_bank_subject(const QString& path, const QString& figures_folder);
+// `figures_folder` and read into the questions; a figure must hold a picture. `progress`, when
+// given, is called now and then with the characters read so far and the characters in all; it may
+// throw to stop the reading.
+BankSubject parse_bank_subject(const QString& path, const QString& figures_folder,
+                               const std::function<void(qint64, qint64)>& progress = {});
+
+// A file's bytes as strict UTF-8 (a leading byte order mark is dropped). Throws BankError with
+// the line of the first byte that is no UTF-8.
+QString decode_utf8(const QString& path, const QByteArray& bytes);
 
 // Reads every *.txt file of a bank folder; each of the five subjects must appear exactly once.
 std::vector<BankSubject> read_bank(const QString& bank_folder);

@@ -197,6 +197,16 @@ void PracticeWindow::build_menu() {
             start_weak_pass(*weak);
         }
     });
+    menu_import = add("menu_import", "問題の読み込み");
+    menu_export = add("menu_export", "問題の書き出し");
+    // The exchange of questions is revealed together with the editor.
+    for (QAction* revealed : {menu_import, menu_export}) {
+        revealed->setVisible(false);
+        connect(menu_question, &QAction::visibleChanged, revealed,
+                [this, revealed] { revealed->setVisible(menu_question->isVisible()); });
+    }
+    connect(menu_import, &QAction::triggered, this, [this] { application_.exec_question_import(); });
+    connect(menu_export, &QAction::triggered, this, [this] { application_.exec_question_export(); });
     connect(menu_subject, &QAction::triggered, this, [this] { menu_subject_click(); });
     connect(menu_print, &QAction::triggered, this, [this] {
         // The print windows start the clock again themselves, when the job is done or dropped.

@@ -69,6 +69,8 @@ public:
     QAction* menu_version = nullptr;
     QAction* menu_question = nullptr;
     QAction* menu_study = nullptr;
+    QAction* menu_import = nullptr;
+    QAction* menu_export = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,64 +1,164 @@
-// soranote_bank: turns the text question bank into the encrypted question database.
+// soranote_bank: turns the text question bank into the encrypted question database, and carries
+// questions between a database and a bank folder or CSV files.
 //
 //   soranote_bank [--if-missing] --ini soranote.ini --out kesp2010.dat <bank folder>
+//   soranote_bank export --ini INI --db DB [--format bank|csv] OUTDIR
+//   soranote_bank import --ini INI --db DB [--format bank|csv] [--replace] INDIR
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "app/app_state.h"
+#include "app/open_database.h"
 #include "app/program_config.h"
+#include "app/single_instance.h"
 #include "data/data_error.h"
 #include "data/database_builder.h"
 #include "data/question_bank.h"
+#include "exchange/question_exchange.h"
+
+namespace {
+
+const char* const usage =
+    "usage: soranote_bank [--if-missing] --ini soranote.ini --out kesp2010.dat <bank folder>\n"
+    "       soranote_bank export --ini INI --db DB [--format bank|csv] OUTDIR\n"
+    "       soranote_bank import --ini INI --db DB [--format bank|csv] [--replace] INDIR\n";
+
+struct Arguments {
+    QString command;  // empty: build a database
+    QString ini;
+    QString out;
+    QString db;
+    QString folder;
+    exchange::Format format = exchange::Format::bank;
+    bool if_missing = false;
+    bool replace = false;
+};
+
+// Fills `a` from the command line; false (with the reason on standard error) when it is wrong.
+bool parse(const QStringList& args, Arguments& a, QTextStream& err) {
+    int i = 0;
+    if (!args.isEmpty() && (args[0] == "export" || args[0] == "import")) {
+        a.command = args[0];
+        i = 1;
+    }
+    const bool exchange = !a.command.isEmpty();
+    for (; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const bool has_value = i + 1 < args.size();
+        if (arg == "--ini" && has_value) {
+            a.ini = args[++i];
+        } else if (arg == "--out" && has_value && !exchange) {
+            a.out = args[++i];
+        } else if (arg == "--if-missing" && !exchange) {
+            a.if_missing = true;
+        } else if (arg == "--db" && has_value && exchange) {
+            a.db = args[++i];
+        } else if (arg == "--format" && has_value && exchange) {
+            const QString format = args[++i];
+            if (format != "bank" && format != "csv") {
+                err << "unknown format: " << format << " (bank or csv)\n";
+                return false;
+            }
+            a.format = format == "csv" ? exchange::Format::csv : exchange::Format::bank;
+        } else if (arg == "--replace" && a.command == "import") {
+            a.replace = true;
+        } else if (!arg.startsWith("--") && a.folder.isEmpty()) {
+            a.folder = arg;
+        } else {
+            err << "unknown argument: " << arg << "\n";
+            return false;
+        }
+    }
+    if (a.ini.isEmpty() || a.folder.isEmpty() || (exchange ? a.db.isEmpty() : a.out.isEmpty())) {
+        err << usage;
+        return false;
+    }
+    return true;
+}
+
+int build(const Arguments& a, QTextStream& err) {
+    if (a.if_missing && QFileInfo::exists(a.out)) {
+        return 0;
+    }
+    const std::optional<QString> password = app::read_database_password(a.ini);
+    if (!password) {
+        err << a.ini << ": no database/password setting\n";
+        return 1;
+    }
+    const std::vector<data::BankSubject> subjects = data::read_bank(a.folder);
+    data::build_question_database(a.out, *password, subjects);
+    int total = 0;
+    for (const auto& s : subjects) {
+        total += int(s.questions.size());
+    }
+    QTextStream(stdout) << a.out << ": " << total << " questions\n";
+    return 0;
+}
+
+int exchange_questions(const Arguments& a, QTextStream& err) {
+    // While the program runs on the database, it alone may use it: an import would change the
+    // questions under it, and even a reader could make its next write fail.
+    const app::SingleInstance lock(QFileInfo(a.db).absolutePath());
+    if (lock.state() == app::SingleInstance::State::busy) {
+        err << a.db << ": Soranote が起動中です。終了してから実行してください\n";
+        return 1;
+    }
+    if (!lock.acquired()) {
+        err << lock.lock_path() << ": 問題データベースのフォルダーをロックできません\n";
+        return 1;
+    }
+    std::vector<data::BankSubject> incoming;
+    if (a.command == "import") {
+        // Everything is read and checked before the database is opened.
+        incoming = exchange::read_folder(a.folder, a.format);
+    }
+    app::AppState state(QFileInfo(a.db).absolutePath());
+    switch (app::open_question_database(state, a.db, a.ini)) {
+        case app::OpenOutcome::not_found:
+            err << a.db << ": 問題データベースを開けません (ファイル, 設定ファイルのパスワード)\n";
+            return 1;
+        case app::OpenOutcome::wrong_version:
+            err << a.db << ": 問題データベースのバージョンが違います\n";
+            return 1;
+        case app::OpenOutcome::damaged:
+            err << a.db << ": 問題データベースが壊れています\n";
+            return 1;
+        case app::OpenOutcome::opened:
+            break;
+    }
+    QTextStream out(stdout);
+    if (a.command == "export") {
+        const auto subjects = exchange::read_database(*state.db_connection);
+        exchange::write_folder(subjects, a.folder, a.format);
+        for (const auto& s : subjects) {
+            out << s.table_name << ": " << s.questions.size() << "\n";
+        }
+        return 0;
+    }
+    const auto mode = a.replace ? exchange::ImportMode::replace : exchange::ImportMode::append;
+    for (const auto& c : exchange::import_subjects(*state.db_connection, incoming, mode)) {
+        out << c.table_name << ": +" << c.imported << " = " << c.total << "\n";
+    }
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication qt(argc, argv);
     QTextStream err(stderr);
-    QString ini;
-    QString out;
-    QString bank;
-    bool if_missing = false;
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == "--if-missing") {
-            if_missing = true;
-        } else if (args[i] == "--ini" && i + 1 < args.size()) {
-            ini = args[++i];
-        } else if (args[i] == "--out" && i + 1 < args.size()) {
-            out = args[++i];
-        } else if (!args[i].startsWith("--") && bank.isEmpty()) {
-            bank = args[i];
-        } else {
-            err << "unknown argument: " << args[i] << "\n";
-            return 2;
-        }
-    }
-    if (ini.isEmpty() || out.isEmpty() || bank.isEmpty()) {
-        err << "usage: soranote_bank [--if-missing] --ini soranote.ini --out kesp2010.dat <bank folder>\n";
+    Arguments a;
+    if (!parse(QCoreApplication::arguments().mid(1), a, err)) {
         return 2;
     }
-    if (if_missing && QFileInfo::exists(out)) {
-        return 0;
-    }
-    const std::optional<QString> password = app::read_database_password(ini);
-    if (!password) {
-        err << ini << ": no database/password setting\n";
-        return 1;
-    }
     try {
-        const std::vector<data::BankSubject> subjects = data::read_bank(bank);
-        data::build_question_database(out, *password, subjects);
-        int total = 0;
-        for (const auto& s : subjects) {
-            total += int(s.questions.size());
-        }
-        QTextStream(stdout) << out << ": " << total << " questions\n";
-        return 0;
+        return a.command.isEmpty() ? build(a, err) : exchange_questions(a, err);
     } catch (const data::BankError& e) {
         err << e.file << ":" << e.line << ": " << e.reason << "\n";
-        return 1;
     } catch (const data::DataError& e) {
-        err << out << ": " << e.what() << "\n";
-        return 1;
+        err << (a.command.isEmpty() ? a.out : a.db) << ": " << e.what() << "\n";
     }
+    return 1;
 }

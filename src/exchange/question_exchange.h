@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "data/question_bank.h"
+
+namespace data {
+class Connection;
+}  // namespace data
+
+namespace exchange {
+
+// The two ways a question bank travels: the bank folder of bank/README.md (one text file per
+// subject plus figures/) and CSV (one spreadsheet file per subject, figures beside it).
+enum class Format { bank, csv };
+
+// Per subject: the imported questions are added to the present ones, or take their place.
+enum class ImportMode { append, replace };
+
+// Thrown by a progress callback to stop the work; nothing has been written then.
+struct Cancelled {};
+
+// Called now and then with the work done and the work in all; may throw Cancelled.
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// The file name (without extension) of a subject's file in a bank folder, as in bank/.
+QString bank_file_stem(const QString& table_name);
+
+// CSV when the folder holds any *.csv file, else the bank folder format.
+Format format_of_folder(const QString& folder);
+
+// Reads and checks every subject file of a folder, figures included, before anything is
+// written anywhere. Each subject may appear at most once; subjects without a file are left out.
+// Throws data::BankError (file, line, reason) for the first fault found.
+std::vector<data::BankSubject> read_folder(const QString& folder, Format format, const Progress& progress = {});
+
+// The five subjects as they stand in the database, every field, in the order of 例題番号 that
+// renumbering gives them and numbered 1..N in it; each figure named after its subject, its number
+// and its picture type.
+std::vector<data::BankSubject> read_database(data::Connection& connection, const Progress& progress = {});
+
+// Writes subjects into `folder`, which must be missing or empty. The folder appears complete or
+// not at all: it is written under a temporary name beside it and renamed at the end. Throws
+// data::BankError when the folder is not empty or cannot be written.
+void write_folder(const std::vector<data::BankSubject>& subjects, const QString& folder, Format format,
+                  const Progress& progress = {});
+
+// The outcome of an import for one subject.
+struct SubjectCount {
+    QString table_name;
+    int imported = 0;  // questions read from the files
+    int total = 0;     // questions of the subject afterwards
+};
+
+// Writes checked subjects into the database in one transaction: per subject the rows are added
+// (existing ones keep their marks) or replace the subject's rows, then 番号 runs 1..N in the order
+// of 例題番号. The settings row is not touched. A failure or Cancelled rolls everything back.
+std::vector<SubjectCount> import_subjects(data::Connection& connection,
+                                          const std::vector<data::BankSubject>& subjects, ImportMode mode,
+                                          const Progress& progress = {});
+
+}  // namespace exchange

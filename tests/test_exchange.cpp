@@ -1,0 +1,429 @@
+// Carrying questions out of and into a database: bank folders and CSV files, through the bank
+// tool's export and import commands and the functions behind them.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QtTest>
+
+#include "app/single_instance.h"
+#include "data/connection.h"
+#include "data/recordset.h"
+#include "data/schema.h"
+#include "exchange/csv_table.h"
+#include "exchange/question_exchange.h"
+#include "support/program_folder.h"
+
+using namespace data;
+using namespace testing_support;
+
+namespace {
+
+const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(300, 'j');
+const QByteArray png = QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(200, 'p');
+const QByteArray bmp = "BM" + QByteArray(150, 'b');
+
+// A bank whose questions hold what a careless writer would lose: line breaks (also at the end),
+// both kinds of mark-up, choices with spaces at their ends or a line break, empty fifth choices,
+// the fixed-pitch flag, example numbers that are text, a real number and repeated, and figures of
+// three picture types.
+std::vector<BankSubject> awkward_bank() {
+    auto bank = sample_bank(4);
+    BankSubject& law = bank.back();
+    BankQuestion& a = law.questions[0];
+    a.text = "一行目の(ア)と(イ)\n\n三行目\n";
+    a.choices[4].clear();
+    a.correct = 4;
+    a.fixed_pitch = true;
+    a.figure = jpeg;
+    BankQuestion& b = law.questions[1];
+    b.text = "[下線部]の意味は\n  字下げした行";
+    b.choices[0] = "  12.5  ";
+    b.choices[1] = "二行の\n選択肢";
+    b.example_number = "A-7";
+    b.figure = png;
+    BankQuestion& c = law.questions[2];
+    c.example_number = "2.5";
+    c.text = "カンマ, と \"引用符\" を含む";
+    c.figure = bmp;
+    law.questions[3].example_number = "A-7";
+    return bank;
+}
+
+QByteArray file_hash(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1) : "";
+}
+
+// Every file below a folder, by relative path, with its bytes.
+std::map<QString, QByteArray> folder_contents(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            files[QDir(folder).relativeFilePath(path)] = f.readAll();
+        }
+    }
+    return files;
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+struct ToolRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun run_tool(const QStringList& args) {
+    QProcess p;
+    p.start(SORANOTE_BANK_TOOL, args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+ToolRun tool(const ProgramFolder& folder, const QString& command, const QString& dir,
+             const QStringList& options = {}) {
+    return run_tool(QStringList{command, "--ini", folder.file("soranote.ini"), "--db", folder.database()} + options +
+                    QStringList{dir});
+}
+
+// One subject's rows as the practice window sees them, in 番号 order: 番号, 例題番号 and the rest.
+QStringList rows_of(const ProgramFolder& folder, const QString& table) {
+    auto c = Connection::open(folder.database(), test_password);
+    auto rs = open_recordset(*c, table);
+    QStringList rows;
+    for (rs->move_first(); !rs->eof(); rs->move_next()) {
+        QStringList f;
+        for (const QString& name : subject_fields()) {
+            f << rs->value(name).toString();
+        }
+        rows << f.join("|");
+    }
+    return rows;
+}
+
+const QByteArray csv_header = "例題番号,問題,1,2,3,4,5,正解,等幅フォント,図\r\n";
+
+}  // namespace
+
+class TestExchange : public QObject {
+    Q_OBJECT
+
+private slots:
+    void round_trip_is_identical_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("bank folder") << "bank";
+        QTest::newRow("csv") << "csv";
+    }
+    void round_trip_is_identical() {
+        QFETCH(QString, format);
+        ProgramFolder folder(awkward_bank());
+        QTemporaryDir out;
+        const QString first = out.filePath("first");
+        const QString second = out.filePath("second");
+        ToolRun r = tool(folder, "export", first, {"--format", format});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        r = tool(folder, "import", first, {"--format", format, "--replace"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        r = tool(folder, "export", second, {"--format", format});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        const auto a = folder_contents(first);
+        const auto b = folder_contents(second);
+        QCOMPARE(a.size(), size_t(5 + 3));  // five subject files, three figures
+        QVERIFY(a == b);
+        // Figures carry the type their bytes hold.
+        // Numbers run in the order of 例題番号: 2.5, 101, then the texts.
+        QCOMPARE(a.count("figures/aviation_law_00001.bmp"), size_t(1));
+        QCOMPARE(a.at("figures/aviation_law_00002.jpg"), jpeg);
+        QCOMPARE(a.at("figures/aviation_law_00003.png"), png);
+
+        // And the database holds what the bank held, field by field.
+        const auto bank = awkward_bank();
+        const BankSubject& law = bank.back();
+        auto c = Connection::open(folder.database(), test_password);
+        auto rs = open_recordset(*c, table::law);
+        QCOMPARE(rs->record_count(), 4);
+        QVERIFY(rs->find(field::question, law.questions[0].text));
+        QVERIFY(rs->flag(field::fixed_pitch));
+        QCOMPARE(rs->text(field::choice(5)), QString());
+        QCOMPARE(rs->value(field::figure).toByteArray(), jpeg);
+        rs->move_first();
+        QVERIFY(rs->find(field::question, law.questions[1].text));
+        QCOMPARE(rs->text(field::choice(1)), QString("  12.5  "));
+        QCOMPARE(rs->text(field::choice(2)), QString("二行の\n選択肢"));
+        QCOMPARE(rs->value(field::figure).toByteArray(), png);
+    }
+
+    // A spreadsheet's own file (no byte order mark, LF records, a quoted cell over two lines,
+    // columns in its own order, an empty fifth column left out) comes back in the program's CSV.
+    void csv_in_and_out() {
+        ProgramFolder folder;
+        QTemporaryDir dir;
+        write(dir.filePath("in/航空気象.csv"),
+              "正解,例題番号,問題,1,2,3,4,図\n"
+              "2,301,\"前線の(ア)は\n何か\",寒冷,温暖,\"停滞, 閉塞\",\"\"\"引用\"\"\",pics/front.png\n"
+              "１,302,[下線]の語,a,b,c,d,\n");
+        write(dir.filePath("in/pics/front.png"), png);
+        ToolRun r = tool(folder, "import", dir.filePath("in"), {"--format", "csv", "--replace"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        r = tool(folder, "export", dir.filePath("out"), {"--format", "csv"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        const auto files = folder_contents(dir.filePath("out"));
+        QCOMPARE(QString::fromUtf8(files.at("航空気象.csv")),
+                 QString::fromUtf8("\xEF\xBB\xBF" + csv_header +
+                                   "301,\"前線の(ア)は\n何か\",寒冷,温暖,\"停滞, 閉塞\",\"\"\"引用\"\"\",,2,いいえ,"
+                                   "figures/meteorology_00001.png\r\n"
+                                   "302,[下線]の語,a,b,c,d,,1,いいえ,\r\n"));
+        QCOMPARE(files.at("figures/meteorology_00001.png"), png);
+        // The program's own CSV read back and written again is the same to the byte.
+        r = tool(folder, "import", dir.filePath("out"), {"--format", "csv", "--replace"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        r = tool(folder, "export", dir.filePath("again"), {"--format", "csv"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY(folder_contents(dir.filePath("again")) == files);
+    }
+
+    void shift_jis_csv_is_read() {
+        ProgramFolder folder;
+        QTemporaryDir dir;
+        const QString text = QString::fromUtf8(csv_header) +
+                             "101,\"気圧が①～③のとき\n表示は\\\",高い,低い,同じ,ない,,3,はい,\r\n";
+        QStringEncoder cp932("CP932");
+        QVERIFY(cp932.isValid());
+        const QByteArray bytes = cp932.encode(text);
+        QVERIFY(!cp932.hasError());
+        QVERIFY(bytes.contains("\x87\x40"));  // ① in its Windows code
+        write(dir.filePath("in/aviation_law.csv"), bytes);
+        const ToolRun r = tool(folder, "import", dir.filePath("in"), {"--format", "csv", "--replace"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(rows_of(folder, table::law),
+                 QStringList{"1|101|気圧が①～③のとき\n表示は\\|高い|低い|同じ|ない||3||1|0|0"});
+    }
+
+    void append_keeps_marks_and_numbers_by_example_number() {
+        ProgramFolder folder(sample_bank(3));  // 例題番号 101, 102, 103
+        QVariantList settings_before;
+        {
+            auto c = Connection::open(folder.database(), test_password);
+            c->exec("update " + quoted(table::navigation) + " set " + quoted(field::check) + " = 1, " +
+                    quoted(field::skip) + " = 1 where " + quoted(field::example_number) + " = 102");
+            auto s = open_recordset(*c, table::settings);
+            for (const QString& f : settings_fields()) {
+                settings_before << s->value(f);
+            }
+        }
+        QTemporaryDir dir;
+        write(dir.filePath("in/navigation.csv"), csv_header + "101.5,間の問題,a,b,c,d,,2,,\r\n99,最初の問題,a,b,c,d,e,5,はい,\r\n");
+        const ToolRun r = tool(folder, "import", dir.filePath("in"), {"--format", "csv"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains("空中航法: +2 = 5"), qPrintable(r.out));
+        const QStringList rows = rows_of(folder, table::navigation);
+        QCOMPARE(rows.size(), 5);
+        QVERIFY2(rows[0].startsWith("1|99|最初の問題|"), qPrintable(rows[0]));
+        QVERIFY(rows[1].startsWith("2|101|問題 1|"));
+        QVERIFY(rows[2].startsWith("3|101.5|間の問題|"));
+        QVERIFY2(rows[3].startsWith("4|102|問題 2|") && rows[3].endsWith("|1|1"), qPrintable(rows[3]));
+        QVERIFY(rows[4].startsWith("5|103|問題 3|"));
+        for (int i : {0, 1, 2, 4}) {
+            QVERIFY2(rows[i].endsWith("|0|0"), qPrintable(rows[i]));
+        }
+        auto c = Connection::open(folder.database(), test_password);
+        auto s = open_recordset(*c, table::settings);
+        QVariantList settings_after;
+        for (const QString& f : settings_fields()) {
+            settings_after << s->value(f);
+        }
+        QCOMPARE(settings_after, settings_before);
+        QCOMPARE(open_recordset(*c, table::law)->record_count(), 3);  // a subject not in the folder
+    }
+
+    void replace_takes_the_place_of_a_subject_only() {
+        ProgramFolder folder(sample_bank(3));
+        QTemporaryDir dir;
+        write(dir.filePath("in/engineering.txt"),
+              "科目: 航空工学\n## 1\n例題番号: 7\n問題:\n> 新しい問題\n1: a\n2: b\n3: c\n4: d\n正解: 2\n");
+        const ToolRun r = tool(folder, "import", dir.filePath("in"), {"--replace"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(rows_of(folder, table::engineering), QStringList{"1|7|新しい問題|a|b|c|d||2||0|0|0"});
+        QCOMPARE(rows_of(folder, table::meteorology).size(), 3);
+    }
+
+    // Every refusal names the file, the line and the reason, and leaves the database as it was,
+    // to the byte, even when other files of the folder were good.
+    void refusals_leave_the_database_unchanged_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("reason");
+        const QByteArray row = "101,問題文,a,b,c,d,";
+        QTest::newRow("unknown column") << "csv" << "航空法規.csv" << QByteArray("例題番号,問題,1,2,3,4,難易度\r\n")
+                                        << "航空法規.csv:1:" << "知らない列です: 難易度";
+        QTest::newRow("correct outside the choices")
+            << "csv" << "航空法規.csv" << csv_header + row + ",5,,\r\n" << "航空法規.csv:2:" << "正解は 1 から 4";
+        QTest::newRow("correct not a number")
+            << "csv" << "航空法規.csv" << csv_header + row + ",三,,\r\n" << "航空法規.csv:2:" << "正解は数字";
+        QTest::newRow("choice over its length")
+            << "csv" << "航空法規.csv"
+            << csv_header + "101,文,a," + QByteArray(256, 'x') + ",c,d,,1,,\r\n"
+            << "航空法規.csv:2:" << "選択肢 2 が 255 文字を超えています";
+        QTest::newRow("figure missing")
+            << "csv" << "航空法規.csv" << csv_header + row + ",1,,fig/none.jpg\r\n" << "航空法規.csv:2:"
+            << "図のファイルを読めません";
+        QTest::newRow("figure no picture")
+            << "csv" << "航空法規.csv" << csv_header + row + ",1,,notes.txt\r\n" << "航空法規.csv:2:"
+            << "画像";
+        QTest::newRow("figure outside the folder")
+            << "csv" << "航空法規.csv" << csv_header + row + ",1,,../x.png\r\n" << "航空法規.csv:2:"
+            << "フォルダーの中";
+        QTest::newRow("unreadable mark-up")
+            << "csv" << "航空法規.csv" << csv_header + "\r\n101,\"[閉じない\n下線\",a,b,c,d,,1,,\r\n"
+            << "航空法規.csv:3:" << "閉じられていません";
+        QTest::newRow("quote never closed")
+            << "csv" << "航空法規.csv" << csv_header + "101,\"問題,a,b,c,d,,1,,\r\n" << "航空法規.csv:2:"
+            << "引用符";
+        QTest::newRow("neither utf-8 nor shift_jis")
+            << "csv" << "航空法規.csv" << csv_header + "101,\x82\xFF,a,b,c,d,,1,,\r\n" << "航空法規.csv:2:"
+            << "文字コード";
+        QTest::newRow("unknown subject file") << "csv" << "料理.csv" << csv_header << "料理.csv:0:" << "科目";
+        QTest::newRow("bank figure no picture")
+            << "bank" << "law.txt"
+            << QByteArray("科目: 航空法規\n## 1\n例題番号: 1\n問題:\n> 文\n1: a\n2: b\n3: c\n4: d\n正解: 1\n図: notes.txt\n")
+            << "law.txt:11:" << "画像";
+        QTest::newRow("bank unreadable mark-up")
+            << "bank" << "law.txt"
+            << QByteArray("科目: 航空法規\n## 1\n例題番号: 1\n問題:\n> 文[の\n1: a\n2: b\n3: c\n4: d\n正解: 1\n")
+            << "law.txt:4:" << "閉じられていません";
+    }
+    void refusals_leave_the_database_unchanged() {
+        QFETCH(QString, format);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, where);
+        QFETCH(QString, reason);
+        ProgramFolder folder;
+        QTemporaryDir dir;
+        // A good file read first, so that a half-done import would show.
+        const bool csv = format == "csv";
+        write(dir.filePath(csv ? "in/engineering.csv" : "in/engineering.txt"),
+              csv ? csv_header + "1,良い問題,a,b,c,d,,1,,\r\n"
+                  : QByteArray("科目: 航空工学\n## 1\n例題番号: 1\n問題:\n> 良い問題\n1: a\n2: b\n3: c\n4: d\n正解: 1\n"));
+        write(dir.filePath("in/" + file), content);
+        write(dir.filePath(csv ? "in/notes.txt" : "in/figures/notes.txt"), "no picture here");
+        const QByteArray before = file_hash(folder.database());
+        for (const QStringList& mode : {QStringList{}, QStringList{"--replace"}}) {
+            const ToolRun r = tool(folder, "import", dir.filePath("in"), QStringList{"--format", format} + mode);
+            QCOMPARE_NE(r.status, 0);
+            QVERIFY2(r.err.contains(where) && r.err.contains(reason), qPrintable(r.err));
+            QCOMPARE(file_hash(folder.database()), before);
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);  // no journal left behind
+    }
+
+    void refuses_while_the_program_runs_on_the_database() {
+        ProgramFolder folder;
+        QTemporaryDir dir;
+        write(dir.filePath("in/engineering.csv"), csv_header + "1,問題,a,b,c,d,,1,,\r\n");
+        const QByteArray before = file_hash(folder.database());
+        {
+            const app::SingleInstance running(folder.path());
+            QVERIFY(running.acquired());
+            for (const QString command : {"import", "export"}) {
+                const ToolRun r = tool(folder, command, dir.filePath(command == QString("import") ? "in" : "out"),
+                                       {"--format", "csv"});
+                QCOMPARE(r.status, 1);
+                QVERIFY2(r.err.contains("起動中"), qPrintable(r.err));
+            }
+            QCOMPARE(file_hash(folder.database()), before);
+            QVERIFY(!QFileInfo::exists(dir.filePath("out")));
+        }
+        QCOMPARE(tool(folder, "import", dir.filePath("in"), {"--format", "csv"}).status, 0);
+    }
+
+    void cancelled_import_writes_nothing() {
+        ProgramFolder folder(sample_bank(50));
+        const QByteArray before = file_hash(folder.database());
+        auto c = Connection::open(folder.database(), test_password);
+        const auto bank = sample_bank(200);
+        int calls = 0;
+        for (auto mode : {exchange::ImportMode::append, exchange::ImportMode::replace}) {
+            QVERIFY_THROWS_EXCEPTION(exchange::Cancelled,
+                                     exchange::import_subjects(*c, bank, mode, [&](qint64 done, qint64 total) {
+                                         ++calls;
+                                         if (done * 2 > total) {
+                                             throw exchange::Cancelled{};
+                                         }
+                                     }));
+        }
+        QVERIFY(calls > 100);
+        c.reset();
+        QCOMPARE(file_hash(folder.database()), before);
+    }
+
+    void export_needs_an_empty_folder_and_leaves_no_half_folder() {
+        ProgramFolder folder;
+        QTemporaryDir dir;
+        write(dir.filePath("full/keep.txt"), "mine");
+        ToolRun r = tool(folder, "export", dir.filePath("full"));
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains("空のフォルダーではありません"), qPrintable(r.err));
+        QCOMPARE(folder_contents(dir.filePath("full")).size(), size_t(1));
+        QDir().mkpath(dir.filePath("empty"));
+        QCOMPARE(tool(folder, "export", dir.filePath("empty")).status, 0);
+        QCOMPARE(folder_contents(dir.filePath("empty")).size(), size_t(5));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+    }
+
+    void command_line_mistakes_are_named() {
+        ProgramFolder folder;
+        for (const QStringList& args : {QStringList{"import", "--ini", "x.ini", "--db", "x.dat", "--format", "xls", "in"},
+                                        QStringList{"export", "--ini", "x.ini", "--db", "x.dat", "--replace", "out"},
+                                        QStringList{"import", "--ini", "x.ini", "in"}}) {
+            const ToolRun r = run_tool(args);
+            QCOMPARE(r.status, 2);
+            QVERIFY(!r.err.isEmpty());
+        }
+        const ToolRun r = run_tool({"export", "--ini", folder.file("none.ini"), "--db", folder.database(), "out"});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains("開けません"), qPrintable(r.err));
+    }
+
+    void csv_records_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<QStringList>>("records");
+        QTest::addColumn<QList<int>>("lines");
+        QTest::newRow("plain, CRLF") << "a,b\r\nc,d\r\n" << QList<QStringList>{{"a", "b"}, {"c", "d"}} << QList<int>{1, 2};
+        QTest::newRow("no final break, empty cells") << "a,,\nb" << QList<QStringList>{{"a", "", ""}, {"b"}}
+                                                     << QList<int>{1, 2};
+        QTest::newRow("quoted line breaks kept") << "\"x\r\ny\nz\",1\n2\n"
+                                                 << QList<QStringList>{{"x\r\ny\nz", "1"}, {"2"}} << QList<int>{1, 4};
+        QTest::newRow("doubled quotes, comma") << "\"a \"\"b\"\", c\",\"\"\n"
+                                               << QList<QStringList>{{"a \"b\", c", ""}} << QList<int>{1};
+        QTest::newRow("quote inside a plain cell") << "5\"2,x\n" << QList<QStringList>{{"5\"2", "x"}} << QList<int>{1};
+    }
+    void csv_records() {
+        QFETCH(QString, text);
+        QFETCH(QList<QStringList>, records);
+        QFETCH(QList<int>, lines);
+        const auto parsed = exchange::parse_csv("t.csv", text);
+        QCOMPARE(int(parsed.size()), records.size());
+        for (int i = 0; i < records.size(); ++i) {
+            QCOMPARE(parsed[size_t(i)].cells, records[i]);
+            QCOMPARE(parsed[size_t(i)].line, lines[i]);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExchange)
+#include "test_exchange.moc"
