@@ -189,14 +189,6 @@ void PracticeWindow::build_menu() {
     menu_version = add("menu_version", "バージョン情報");
     menu_question = add("menu_question", "問題編集");
     menu_question->setVisible(false);
-    menu_study = add("menu_study", "学習記録");
-    connect(menu_study, &QAction::triggered, this, [this] {
-        std::optional<study::WeakPassRequest> weak;
-        with_clock_stopped([&] { weak = application_.exec_study_window(); });
-        if (weak) {
-            start_weak_pass(*weak);
-        }
-    });
     menu_import = add("menu_import", "問題の読み込み");
     menu_export = add("menu_export", "問題の書き出し");
     // The exchange of questions is revealed together with the editor.
@@ -207,6 +199,14 @@ void PracticeWindow::build_menu() {
     }
     connect(menu_import, &QAction::triggered, this, [this] { application_.exec_question_import(); });
     connect(menu_export, &QAction::triggered, this, [this] { application_.exec_question_export(); });
+    menu_study = add("menu_study", "学習記録");
+    connect(menu_study, &QAction::triggered, this, [this] {
+        std::optional<study::WeakPassRequest> weak;
+        with_clock_stopped([&] { weak = application_.exec_study_window(); });
+        if (weak) {
+            start_weak_pass(*weak);
+        }
+    });
     connect(menu_subject, &QAction::triggered, this, [this] { menu_subject_click(); });
     connect(menu_print, &QAction::triggered, this, [this] {
         // The print windows start the clock again themselves, when the job is done or dropped.
