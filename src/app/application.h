@@ -24,6 +24,10 @@ namespace editor {
 class QuestionEditor;
 }  // namespace editor
 
+namespace exam {
+class PaperWindow;
+}  // namespace exam
+
 namespace print {
 class PrinterList;
 class PrinterSetup;
@@ -66,6 +70,9 @@ public:
     // The figure of the current question in its floating window; an open window is kept as it
     // is, so callers close it before they move to another question.
     void show_figure_window();
+    // The figure of the current question of `record` (another window's question set), with the
+    // keyboard left with `focus_home`.
+    void show_figure_window(data::Recordset* record, std::function<QWidget*()> focus_home);
     void close_figure_window();
     practice::FigureWindow* figure_window() const;
 
@@ -83,6 +90,10 @@ public:
     // The printers on offer (the system's unless a test set its own) and `current_printer`.
     print::PrinterSetup& printers();
     void set_printer_list(std::unique_ptr<print::PrinterList> list);
+
+    // The mock paper on the current subject, modal over the practice window. A figure the
+    // practice window showed is put back afterwards.
+    void exec_paper_window();
 
     // The version window, modal over the practice window.
     int exec_version_window();
@@ -108,6 +119,7 @@ signals:
     void settings_dialog_shown(display::SettingsDialog* dialog);
     void question_editor_shown(editor::QuestionEditor* editor);
     void version_window_shown(shell::VersionWindow* window);
+    void paper_window_shown(exam::PaperWindow* window);
     void print_options_shown(print::PrintOptionsDialog* dialog);
     void printing_shown(print::PrintingWindow* window);
 

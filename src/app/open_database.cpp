@@ -3,6 +3,7 @@
 #include "app/program_config.h"
 #include "data/data_error.h"
 #include "data/schema.h"
+#include "exam/paper_settings.h"
 
 namespace app {
 
@@ -20,6 +21,12 @@ OpenOutcome open_question_database(AppState& state) {
         if (!numeric || version != AppState::data_version) {
             state.close_database();
             return OpenOutcome::wrong_version;
+        }
+        // Files made before the mock paper lack its tables; they are added in one transaction.
+        if (!exam::has_exam_tables(*state.db_connection)) {
+            data::Transaction transaction(*state.db_connection);
+            exam::create_exam_tables(*state.db_connection);
+            transaction.commit();
         }
         return OpenOutcome::opened;
     } catch (const data::DataError&) {

@@ -26,10 +26,13 @@ std::string native(const QString& path) {
     throw DataError(what + ": " + std::strerror(errno));
 }
 
+// Every table of the file, whatever its name, so that tables added after this code was written
+// are verified as well.
 std::vector<qint64> count_rows(Connection& connection) {
-    QStringList tables{table::settings};
-    for (const QString& t : subject_tables_on_form()) {
-        tables << t;
+    QStringList tables;
+    Statement names = connection.prepare("select name from sqlite_master where type = 'table' order by name");
+    while (names.step()) {
+        tables << names.column(0).toString();
     }
     std::vector<qint64> counts;
     for (const QString& t : tables) {

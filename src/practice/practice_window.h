@@ -59,6 +59,7 @@ public:
     std::array<QTimer, 4> timer;
     QAction* menu_print = nullptr;
     QAction* menu_subject = nullptr;
+    QAction* menu_exam = nullptr;
     QAction* menu_setting = nullptr;
     QAction* menu_version = nullptr;
     QAction* menu_question = nullptr;

@@ -1,0 +1,57 @@
+#include "exam/paper_results.h"
+
+#include "data/connection.h"
+#include "data/schema.h"
+#include "exam/paper_settings.h"
+
+namespace exam {
+
+namespace {
+using data::quoted;
+
+constexpr auto stored_time_format = "yyyy-MM-ddTHH:mm:ss";
+
+QString result_columns() {
+    return quoted(field::taken_at) + ", " + quoted(field::subject) + ", " + quoted(field::score) + ", " +
+           quoted(field::passed) + ", " + quoted(field::seconds_used) + ", " + quoted(field::question_count) + ", " +
+           quoted(field::correct_count);
+}
+}  // namespace
+
+void save_paper_result(data::Connection& connection, const PaperRecord& record) {
+    data::Transaction transaction(connection);
+    connection
+        .prepare("insert into " + quoted(table::paper_results) + " (" + result_columns() +
+                 ") values (?, ?, ?, ?, ?, ?, ?)")
+        .bind(1, record.taken_at.toString(stored_time_format))
+        .bind(2, record.subject)
+        .bind(3, record.score)
+        .bind(4, record.passed)
+        .bind(5, record.seconds_used)
+        .bind(6, record.question_count)
+        .bind(7, record.correct_count)
+        .run();
+    transaction.commit();
+}
+
+std::vector<PaperRecord> paper_history(data::Connection& connection, const QString& subject) {
+    data::Statement read = connection.prepare("select " + result_columns() + " from " +
+                                              quoted(table::paper_results) + " where " + quoted(field::subject) +
+                                              " = ? order by rowid");
+    read.bind(1, subject);
+    std::vector<PaperRecord> out;
+    while (read.step()) {
+        PaperRecord r;
+        r.taken_at = QDateTime::fromString(read.column(0).toString(), stored_time_format);
+        r.subject = read.column(1).toString();
+        r.score = int(read.column(2).toLongLong());
+        r.passed = read.column(3).toLongLong() != 0;
+        r.seconds_used = read.column(4).toLongLong();
+        r.question_count = int(read.column(5).toLongLong());
+        r.correct_count = int(read.column(6).toLongLong());
+        out.push_back(r);
+    }
+    return out;
+}
+
+}  // namespace exam
