@@ -418,7 +418,8 @@ private slots:
                                      qobject_cast<QAbstractItemView*>(c) || qobject_cast<QSpinBox*>(c) ||
                                      qobject_cast<ui::RichTextBox*>(c);
                 if (c->isVisible() && control) {
-                    QVERIFY2(!spoken(c).trimmed().isEmpty(), qPrintable(c->objectName()));
+                    QVERIFY2(!spoken(c).trimmed().isEmpty(),
+                             qPrintable(c->objectName() + " " + c->metaObject()->className()));
                 }
             }
         };

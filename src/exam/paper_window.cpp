@@ -62,6 +62,7 @@ QTreeWidget* make_table(QWidget* parent, const QStringList& headings, const QStr
     table->setRootIsDecorated(false);
     table->setHeaderLabels(headings);
     table->setAccessibleName(name);
+    table->header()->setAccessibleName(name + "の見出し");
     table->setFont(QFont(ui::proportional_font, 10));
     table->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->header()->setStretchLastSection(true);
