@@ -48,6 +48,7 @@ std::unique_ptr<data::Connection> open_file(const ProgramFolder& folder) {
 void start_up(const ProgramFolder& folder) {
     app::AppState state(folder.path());
     QCOMPARE(app::open_question_database(state), app::OpenOutcome::opened);
+    QVERIFY(app::upgrade_question_database(state));
     state.close_database();
 }
 }  // namespace

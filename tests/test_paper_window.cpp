@@ -242,6 +242,11 @@ private slots:
             w->question_list->setCurrentRow(0);
             QVERIFY(w->review_flag->isChecked());
             QCOMPARE(w->paper()->question(0).given, right_choice);
+            // The answer keys reach the paper while the list has the keyboard too.
+            w->question_list->setFocus();
+            press_key(w->question_list, wrong_row(w));
+            QVERIFY(w->paper()->question(0).given != right_choice);
+            QCOMPARE(w->current(), 0);
         });
         QVERIFY(history_in_file(run, law).empty());  // never handed in
     }

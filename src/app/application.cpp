@@ -54,6 +54,11 @@ bool Application::start() {
         case OpenOutcome::opened:
             break;
     }
+    if (!upgrade_question_database(state_)) {
+        state_.close_database();
+        ui::inform(nullptr, "問題データベースを更新できません  ");
+        return false;
+    }
     state_.chooser_from_menu = false;
     splash_ = new StartForm([this] { splash_finished(); });
     splash_->show();

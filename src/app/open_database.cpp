@@ -22,16 +22,24 @@ OpenOutcome open_question_database(AppState& state) {
             state.close_database();
             return OpenOutcome::wrong_version;
         }
-        // Files made before the mock paper lack its tables; they are added in one transaction.
+        return OpenOutcome::opened;
+    } catch (const data::DataError&) {
+        state.close_database();
+        return OpenOutcome::not_found;
+    }
+}
+
+bool upgrade_question_database(AppState& state) {
+    try {
+        // Files made before the mock paper lack its tables.
         if (!exam::has_exam_tables(*state.db_connection)) {
             data::Transaction transaction(*state.db_connection);
             exam::create_exam_tables(*state.db_connection);
             transaction.commit();
         }
-        return OpenOutcome::opened;
+        return true;
     } catch (const data::DataError&) {
-        state.close_database();
-        return OpenOutcome::not_found;
+        return false;
     }
 }
 

@@ -12,4 +12,9 @@ enum class OpenOutcome { opened, wrong_version, not_found };
 // not_found. Nothing on disk is changed by a failed attempt.
 OpenOutcome open_question_database(AppState& state);
 
+// Brings an opened database up to date: what files made by earlier versions lack is added in
+// one transaction, so the file holds either all of it or none. False when the file cannot
+// take it (it is then as it was).
+bool upgrade_question_database(AppState& state);
+
 }  // namespace app

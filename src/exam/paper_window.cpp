@@ -169,6 +169,7 @@ QWidget* PaperWindow::build_paper_page() {
     question_list->setAccessibleName("問題一覧");
     question_list->setFont(QFont(ui::proportional_font, 10));
     question_list->setGeometry(twips_rect(240, 270, 2280, 7725));
+    question_list->installEventFilter(this);  // its type-ahead search must not take the answer keys
     connect(question_list, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row != current_ && paper_) {
             show_question(row);
@@ -596,6 +597,17 @@ void PaperWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool PaperWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == question_list && event->type() == QEvent::KeyPress) {
+        const QString key = static_cast<QKeyEvent*>(event)->text();
+        if (key.size() == 1 && key[0] >= '1' && key[0] <= '5') {
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // Leaving while a paper is being sat drops it, after asking; at any other time the window goes.

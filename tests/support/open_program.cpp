@@ -10,7 +10,7 @@ namespace testing_support {
 OpenProgram::OpenProgram(const std::vector<data::BankSubject>& bank,
                          const std::map<QString, QVariant>& settings_changes)
     : folder(bank, settings_changes), state(folder.path()), application(state) {
-    if (app::open_question_database(state) != app::OpenOutcome::opened) {
+    if (app::open_question_database(state) != app::OpenOutcome::opened || !app::upgrade_question_database(state)) {
         qFatal("the test database did not open");
     }
 }
