@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include "practice/markup.h"
 #include "practice/question_draw.h"
 #include "support/practice_run.h"
 
@@ -30,21 +31,25 @@ QString long_question_text() {
     return text;
 }
 
-std::vector<data::BankSubject> bench_bank(bool long_text) {
+// Nothing but blank markers in one paragraph: the densest mark-up a text can carry.
+QString markers_only(int markers) { return QString("(ア)").repeated(markers); }
+
+std::vector<data::BankSubject> bench_bank(bool long_text, const QString& text = QString()) {
     auto bank = sample_bank(40);
     for (auto& s : bank) {
         for (auto& q : s.questions) {
-            q.text = long_text ? long_question_text()
-                               : "次の文の(ア)から(ウ)に入る語句の組み合わせとして正しいものはどれか。\n"
-                                 "航空機は(ア)の許可を受けて(イ)を(ウ)しなければならない。";
+            q.text = !text.isEmpty() ? text
+                     : long_text     ? long_question_text()
+                                     : "次の文の(ア)から(ウ)に入る語句の組み合わせとして正しいものはどれか。\n"
+                                       "航空機は(ア)の許可を受けて(イ)を(ウ)しなければならない。";
             q.choices[0] = "選択肢の文章がここに入る。やや長めの説明を含むこともある。";
         }
     }
     return bank;
 }
 
-void show_question(benchmark::State& state, bool long_text, bool random_order) {
-    PracticeRun run(bench_bank(long_text));
+void show_question(benchmark::State& state, bool long_text, bool random_order, const QString& text = QString()) {
+    PracticeRun run(bench_bank(long_text, text));
     practice::PracticeWindow* w = run.choose("航空法規", random_order);
     for (auto _ : state) {
         // Stay on the question and show it again: the pass counter keeps rising, which is
@@ -60,6 +65,14 @@ void show_question(benchmark::State& state, bool long_text, bool random_order) {
 void BM_show_question_typical(benchmark::State& state) { show_question(state, false, false); }
 void BM_show_question_typical_random(benchmark::State& state) { show_question(state, false, true); }
 void BM_show_question_5000_chars_50_marks(benchmark::State& state) { show_question(state, true, false); }
+// The longest text the editor takes, all of it markers (666 of them in one paragraph).
+void BM_show_question_editor_limit_all_markers(benchmark::State& state) {
+    show_question(state, false, false, markers_only(practice::max_question_length / 3));
+}
+// 10,000 markers stored by other means than the editor: only the editor's length is shown.
+void BM_show_question_10000_markers(benchmark::State& state) {
+    show_question(state, false, false, markers_only(10000));
+}
 
 // Choosing a subject of 2,000 questions at start-up: opening the table, clearing the marks of the
 // run, counting the launch and showing the first question.
@@ -108,6 +121,8 @@ void BM_random_draw_at_fill(benchmark::State& state) {
 BENCHMARK(BM_show_question_typical)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_show_question_typical_random)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_show_question_5000_chars_50_marks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_show_question_editor_limit_all_markers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_show_question_10000_markers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_choose_subject_of_2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_random_draw_at_fill)->Arg(0)->Arg(500)->Arg(998)->Unit(benchmark::kMicrosecond);
 

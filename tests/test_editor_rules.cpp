@@ -180,7 +180,8 @@ private slots:
         QTest::addColumn<QString>("correct");
         QTest::addColumn<QString>("problem");  // a part of the message; empty: none
         QTest::newRow("fine") << -1 << 0 << "3" << "";
-        QTest::newRow("long question") << 0 << 5000 << "3" << "";
+        QTest::newRow("question at the limit") << 0 << 2000 << "3" << "";
+        QTest::newRow("question over") << 0 << 2001 << "3" << "問題文は 2000 文字以内にしてください（いまは 2001 文字です）";
         QTest::newRow("choice at the limit") << 2 << 255 << "3" << "";
         QTest::newRow("choice over") << 3 << 256 << "3" << "選択肢 3 は 255 文字以内";
         QTest::newRow("fifth choice over") << 5 << 300 << "3" << "選択肢 5";

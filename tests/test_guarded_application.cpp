@@ -38,6 +38,18 @@ int main(int argc, char** argv) {
         check(m.text.startsWith("エラーが発生したため終了します"), "the message says the program ends");
     }
     check(!later_event_ran, "nothing runs after the error");
+
+    // A failure the user can be told about in plain words: a full disk (SQLite's SQLITE_FULL).
+    messages.clear();
+    QTimer::singleShot(0, [] { throw data::DataError("step: database or disk is full", 13); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(2); });
+    check(QApplication::exec() == 1, "a full disk ends the program with status 1");
+    check(messages.shown().size() == 1, "one message for the full disk");
+    if (!messages.shown().isEmpty()) {
+        const QString text = messages.shown().first().text;
+        check(text == "ディスクがいっぱいで、問題データベースに書き込めません。\n終了します  ",
+              "the message says the disk is full");
+    }
     std::printf("%s\n", failures == 0 ? "PASS: test_guarded_application" : "FAILED");
     return failures == 0 ? 0 : 1;
 }

@@ -202,6 +202,52 @@ private slots:
         QCOMPARE(is_correct_choice(stored, choice), correct);
     }
 
+    void answerable_questions_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("choices");
+        QTest::addColumn<bool>("answerable");
+        QTest::newRow("1 of 5") << QVariant(qint64(1)) << 5 << true;
+        QTest::newRow("5 of 5") << QVariant(qint64(5)) << 5 << true;
+        QTest::newRow("5 of 4") << QVariant(qint64(5)) << 4 << false;
+        QTest::newRow("0") << QVariant(qint64(0)) << 5 << false;
+        QTest::newRow("6") << QVariant(qint64(6)) << 5 << false;
+        QTest::newRow("2.5") << QVariant(2.5) << 5 << false;
+        QTest::newRow("digit as text") << QVariant(QString(" 4")) << 4 << true;
+        QTest::newRow("text") << QVariant(QString("two")) << 5 << false;
+        QTest::newRow("null") << QVariant() << 5 << false;
+    }
+    void answerable_questions() {
+        QFETCH(QVariant, stored);
+        QFETCH(int, choices);
+        QFETCH(bool, answerable);
+        QCOMPARE(is_answerable(stored, choices), answerable);
+    }
+
+    void cutting_a_text_too_long_to_show_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("shown");  // before the note; the whole text when not cut
+        QTest::addColumn<QList<int>>("spans");  // start, length of each blank or underline
+        QTest::newRow("within") << "ab(ア)c" << 6 << "ab(ア)c" << QList<int>{2, 3};
+        QTest::newRow("blank cut in two") << "ab(ア)cd" << 3 << "ab(" << QList<int>{2, 1};
+        QTest::newRow("blank after the cut") << "abcd(ア)" << 3 << "abc" << QList<int>{};
+        QTest::newRow("underline cut") << "a[bcde]f" << 3 << "abc" << QList<int>{1, 2};
+    }
+    void cutting_a_text_too_long_to_show() {
+        QFETCH(QString, source);
+        QFETCH(int, limit);
+        QFETCH(QString, shown);
+        QFETCH(QList<int>, spans);
+        const RenderedText cut = cut_to_length(render_markup(source), limit);
+        const bool was_cut = render_markup(source).text.size() > limit;
+        QCOMPARE(cut.text, was_cut ? shown + cut_text_note : shown);
+        QList<int> found;
+        for (const TextSpan& s : cut.underline_pass ? cut.underlines : cut.blanks) {
+            found << s.start << s.length;
+        }
+        QCOMPARE(found, spans);
+    }
+
     void resetting_marks_data() {
         QTest::addColumn<int>("how");
         QTest::addColumn<QList<int>>("numbers");

@@ -9,7 +9,10 @@
 #include "data/connection.h"
 #include "data/database_builder.h"
 #include "data/schema.h"
+#include "practice/markup.h"
 #include "practice/practice_window.h"
+#include "practice/result_form.h"
+#include "practice/subject_form.h"
 #include "support/gui_helpers.h"
 #include "support/practice_run.h"
 #include "ui/colour.h"
@@ -483,6 +486,129 @@ private slots:
                 QVERIFY2(!spoken(c).trimmed().isEmpty(), qPrintable(c->objectName()));
             }
         }
+    }
+
+    // Closing the result of a pass without a wrong answer, by its close box or by Escape, does
+    // what "他の科目を学習する" does, even after a redo pass: there is nothing left to redo.
+    void a_perfect_pass_closed_without_a_button_goes_to_the_chooser_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("close box") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void a_perfect_pass_closed_without_a_button_goes_to_the_chooser() {
+        QFETCH(bool, escape);
+        PracticeRun run(sample_bank(3));
+        PracticeWindow* w = run.choose(law);
+        run.answer_wrong();
+        answer_through(run, 2);
+        run.on_result(0);  // redo the one answered wrongly
+        run.answer_right();
+        QCOMPARE(w->lbl[7]->text(), QString("1/1"));
+        bool chooser_shown = false;
+        connect(&run.application, &app::Application::subject_form_shown, this, [&](practice::SubjectForm* form) {
+            chooser_shown = true;
+            QTimer::singleShot(0, form, [form] { form->cmd[4]->click(); });  // 航空法規 again
+        });
+        connect(&run.application, &app::Application::result_form_shown, this, [escape](practice::ResultForm* form) {
+            QTimer::singleShot(0, form, [form, escape] {
+                if (escape) {
+                    QTest::keyClick(form, Qt::Key_Escape);
+                } else {
+                    form->close();
+                }
+            });
+        });
+        run.answer_right();  // the redo pass ends without a wrong answer
+        QVERIFY(chooser_shown);
+        QVERIFY(!run.state.redo_wrong);
+        // The whole subject again, not an empty redo pass.
+        QCOMPARE(w->lbl[7]->text(), QString("1/3"));
+        QVERIFY(w->cmd[6]->isVisible() && w->cmd[6]->isEnabled());
+        QVERIFY(!w->lbl[8]->isVisible());
+        w->cmd[6]->click();
+        QCOMPARE(w->lbl[7]->text(), QString("1/3"));
+        QCOMPARE(run.shown_number(), 2);
+    }
+
+    // A stored text longer than the editor takes (10,000 markers) shows its first part and says
+    // that the rest is left out, rather than freezing the window while it lays it all out.
+    void a_text_too_long_to_show_is_cut_with_a_note() {
+        const QString markers = QString("(ア)").repeated(10000);
+        PracticeRun run(bank_where([&](data::BankSubject& s) { s.questions[0].text = markers; }));
+        PracticeWindow* w = run.choose(law);
+        const QString shown = w->txt->toPlainText();
+        QCOMPARE(shown, markers.left(practice::max_question_length) + practice::cut_text_note);
+        QCOMPARE(w->lbl[0]->text(), markers);  // the record itself is untouched
+    }
+
+    // A subject without questions: nothing can be answered or skipped, by mouse, keyboard or an
+    // assistive action, and nothing fails.
+    void an_empty_pass_offers_nothing_to_press() {
+        PracticeRun run(bank_where([](data::BankSubject& s) { s.questions.clear(); }));
+        PracticeWindow* w = run.choose(law);
+        QCOMPARE(w->lbl[7]->text(), QString("1/0"));
+        QVERIFY(w->lbl[8]->isVisible());
+        QCOMPARE(w->lbl[8]->text(), QString("出題する問題がありません"));
+        for (int k = 1; k <= 6; ++k) {
+            QVERIFY2(!w->cmd[k]->isVisible() && !w->cmd[k]->isEnabled(), qPrintable(QString::number(k)));
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(w->cmd[k]);
+            QVERIFY(button->state().disabled);
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        }
+        QTest::keyClick(w, Qt::Key_S);
+        QTest::keyClick(w, Qt::Key_1);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->lbl[7]->text(), QString("1/0"));
+        // Another subject from the menu brings the controls back.
+        run.on_subject_form(0);
+        w->menu_subject->trigger();
+        QCOMPARE(w->lbl[7]->text(), QString("1/5"));
+        QVERIFY(w->cmd[6]->isVisible() && w->cmd[6]->isEnabled());
+        QVERIFY(!w->lbl[8]->isVisible());
+        QVERIFY(w->cmd[1]->isEnabled());
+    }
+
+    // A question stored without a usable answer says so and can be skipped, and in the skip phase
+    // left: the pass still ends, counting it as not answered.
+    void a_question_without_a_usable_answer_can_be_passed_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("0") << "0";
+        QTest::newRow("6") << "6";
+        QTest::newRow("text") << "'three'";
+        QTest::newRow("NULL") << "null";
+        QTest::newRow("5 of 4 choices") << "5";
+    }
+    void a_question_without_a_usable_answer_can_be_passed() {
+        QFETCH(QString, stored);
+        PracticeRun run(sample_bank(3));
+        run_sql(run, "update 航空法規 set 正解 = " + stored + " where 番号 = 2");
+        if (QTest::currentDataTag() == QString("5 of 4 choices")) {
+            run_sql(run, "update 航空法規 set \"5\" = null where 番号 = 2");
+        }
+        PracticeWindow* w = run.choose(law);
+        run.answer_right();
+        QCOMPARE(run.shown_number(), 2);
+        QVERIFY(w->note->isVisible());
+        QVERIFY(w->note->text().startsWith("正解が登録されていないため回答できません"));
+        for (int k = 1; k <= 5; ++k) {
+            QVERIFY(!w->cmd[k]->isEnabled());
+        }
+        QVERIFY(w->cmd[6]->isVisible() && w->cmd[6]->isEnabled());
+        w->cmd[6]->click();
+        QVERIFY(!w->note->isVisible());
+        QCOMPARE(run.shown_number(), 3);
+        run.answer_right();
+        // The skip phase brings it back, and the skip button with it.
+        QCOMPARE(run.shown_number(), 2);
+        QVERIFY(w->note->isVisible());
+        QVERIFY(w->cmd[6]->isVisible() && w->cmd[6]->isEnabled());
+        ResultSeen seen;
+        run.on_result(1, &seen);
+        run.on_subject_form(-1);
+        QTest::keyClick(w, Qt::Key_S);
+        QCOMPARE(seen.values, (QStringList{"3", "2", "1", "67 ％"}));
+        QCOMPARE(run.marks(law)[2].first, false);  // a new run starts from clear marks
+        QCOMPARE(w->lbl[7]->text(), QString("1/3"));
     }
 
     void hover_over_main_buttons_and_labels() {

@@ -13,6 +13,7 @@
 #include "data/connection.h"
 #include "data/schema.h"
 #include "practice/subject_form.h"
+#include "support/damage.h"
 #include "support/message_recorder.h"
 #include "support/program_folder.h"
 
@@ -62,6 +63,16 @@ void break_folder(const ProgramFolder& folder, const QString& how) {
         run_sql(folder, "update 設定 set 問題バージョン = '2010'");
     } else if (how == "version null") {
         run_sql(folder, "update 設定 set 問題バージョン = null");
+    } else if (how == "no subject table") {
+        run_sql(folder, "drop table 航空通信");
+    } else if (how == "subject without its check field") {
+        testing_support::drop_field(folder.database(), "航空法規", "チェック");
+    } else if (how == "settings without the launch counter") {
+        testing_support::drop_field(folder.database(), "設定", "起動回数");
+    } else if (how == "a table added by a later version") {
+        run_sql(folder, "create table 学習記録 (x INTEGER); alter table 航空工学 add column 識別 INTEGER");
+    } else if (how == "damaged page") {
+        QVERIFY(testing_support::flip_page(folder.database(), testing_support::root_page_of(folder.database(), "航空気象")));
     } else if (how != "intact") {
         QFAIL(qPrintable("unknown case " + how));
     }
@@ -80,6 +91,37 @@ bool file_is_locked(const QString& path) {
     const QByteArray needle = ":" + QByteArray::number(qulonglong(st.st_ino)) + " ";
     return locks.readAll().contains(needle);
 }
+
+// True while the process has the file open (it is running on that database).
+bool process_has_open(qint64 pid, const QString& path) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QString("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool holds_nothing(const QString& folder) {
+    return QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Sets (or, with a null value, removes) an environment variable of this process until it goes.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride(const char* name, const QByteArray& value)
+        : name_(name), before_(qgetenv(name)), was_set_(qEnvironmentVariableIsSet(name)) {
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+    ~EnvironmentOverride() { was_set_ ? qputenv(name_, before_) : qunsetenv(name_); }
+
+private:
+    const char* name_;
+    QByteArray before_;
+    bool was_set_;
+};
 
 void close_all_windows() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -116,6 +158,11 @@ private slots:
                  {"no version field", not_found},
                  {"version 2009", wrong_version},
                  {"version null", wrong_version},
+                 {"no subject table", not_found},
+                 {"subject without its check field", not_found},
+                 {"settings without the launch counter", not_found},
+                 {"a table added by a later version", opened},
+                 {"damaged page", int(OpenOutcome::damaged)},
              }) {
             QTest::newRow(qPrintable(how)) << how << outcome;
         }
@@ -185,19 +232,39 @@ private slots:
         QVERIFY(messages.shown().isEmpty());
     }
 
+    // The running copy and the second one differ in their session environment; the lock must
+    // not care.
+    void a_second_copy_is_refused_until_the_first_is_gone_data() {
+        QTest::addColumn<bool>("first_has_runtime_dir");
+        QTest::newRow("first with XDG_RUNTIME_DIR") << true;
+        QTest::newRow("second with XDG_RUNTIME_DIR") << false;
+    }
     void a_second_copy_is_refused_until_the_first_is_gone() {
+        QFETCH(bool, first_has_runtime_dir);
         ProgramFolder folder;
+        QTemporaryDir runtime_dir;
         // The first copy is the real program, running from its own program folder.
         const QString exe = folder.file("soranote");
         QVERIFY(QFile::copy(SORANOTE_EXE, exe));
         QProcess first;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (first_has_runtime_dir) {
+            env.insert("XDG_RUNTIME_DIR", runtime_dir.path());
+        } else {
+            env.remove("XDG_RUNTIME_DIR");
+        }
+        const EnvironmentOverride runtime("XDG_RUNTIME_DIR",
+                                          first_has_runtime_dir ? QByteArray() : runtime_dir.path().toLocal8Bit());
         first.setProcessEnvironment(env);
         first.start(exe);
         QVERIFY(first.waitForStarted());
-        const QString lock = SingleInstance::lock_path_for(folder.path());
-        QTRY_VERIFY_WITH_TIMEOUT(file_is_locked(lock), 10000);
+        auto stop_first = qScopeGuard([&] {
+            first.kill();
+            first.waitForFinished();
+        });
+        // Once the first copy has its database open, it is running by any measure.
+        QTRY_VERIFY_WITH_TIMEOUT(process_has_open(first.processId(), folder.database()), 10000);
 
         MessageRecorder messages;
         {
@@ -230,8 +297,83 @@ private slots:
         SingleInstance again(a.path());
         SingleInstance other(b.path());
         QVERIFY(first.acquired());
-        QVERIFY(!again.acquired());
+        QCOMPARE(again.state(), SingleInstance::State::busy);
         QVERIFY(other.acquired());
+    }
+
+    // The lock is a file of the folder, held only while the lock is, and nothing is left in the
+    // temporary or session folders, whichever of them the environment names.
+    void the_lock_lives_in_the_folder_alone_data() {
+        QTest::addColumn<bool>("runtime_dir_set");
+        QTest::newRow("with XDG_RUNTIME_DIR") << true;
+        QTest::newRow("without XDG_RUNTIME_DIR") << false;
+    }
+    void the_lock_lives_in_the_folder_alone() {
+        QFETCH(bool, runtime_dir_set);
+        ProgramFolder folder;
+        QTemporaryDir runtime_dir;
+        QTemporaryDir temp_dir;
+        const EnvironmentOverride runtime("XDG_RUNTIME_DIR",
+                                          runtime_dir_set ? runtime_dir.path().toLocal8Bit() : QByteArray());
+        const EnvironmentOverride tmp("TMPDIR", temp_dir.path().toLocal8Bit());
+
+        const QString lock = folder.file("soranote.lock");
+        {
+            MessageRecorder messages;
+            AppState state(folder.path());
+            Application application(state);
+            QVERIFY(application.start());
+            QVERIFY(file_is_locked(lock));
+            QVERIFY(holds_nothing(runtime_dir.path()));
+            QVERIFY(holds_nothing(temp_dir.path()));
+            application.end_application(false);
+        }
+        QVERIFY(!QFileInfo::exists(lock));
+        QVERIFY(holds_nothing(runtime_dir.path()));
+        QVERIFY(holds_nothing(temp_dir.path()));
+    }
+
+    // A lock that cannot be made guards nothing: the program does not run unguarded but ends with
+    // the start-up's message for an unusable database, before opening it.
+    void no_lock_no_start_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a folder in the lock's place") << "folder";
+        QTest::newRow("a symbolic link in the lock's place") << "link";
+    }
+    void no_lock_no_start() {
+        QFETCH(QString, how);
+        ProgramFolder folder;
+        const QString lock = folder.file("soranote.lock");
+        QTemporaryDir elsewhere;
+        if (how == "folder") {
+            QVERIFY(QDir().mkdir(lock));
+        } else {
+            QVERIFY(QFile::link(QDir(elsewhere.path()).filePath("target"), lock));
+        }
+        QCOMPARE(SingleInstance(folder.path()).state(), SingleInstance::State::failed);
+        MessageRecorder messages;
+        AppState state(folder.path());
+        Application application(state);
+        QVERIFY(!application.start());
+        QCOMPARE(messages.shown().size(), 1);
+        QCOMPARE(messages.shown()[0].text, QString("問題データベースが見つかりません  "));
+        QCOMPARE(messages.shown()[0].title, QString(" Soranote"));
+        QVERIFY(!state.db_connection);
+        QVERIFY(QDir(elsewhere.path()).isEmpty());  // nothing made through the link
+    }
+
+    // One that finds the file already locked gets `busy`; once the holder lets go (and removes
+    // the name), the next one locks a fresh file.
+    void a_lock_let_go_is_taken_by_the_next() {
+        QTemporaryDir dir;
+        auto first = std::make_unique<SingleInstance>(dir.path());
+        QVERIFY(first->acquired());
+        QCOMPARE(SingleInstance(dir.path()).state(), SingleInstance::State::busy);
+        first.reset();
+        QVERIFY(!QFileInfo::exists(SingleInstance::lock_path_for(dir.path())));
+        SingleInstance next(dir.path());
+        QVERIFY(next.acquired());
+        QVERIFY(file_is_locked(next.lock_path()));
     }
 };
 

@@ -35,6 +35,8 @@ struct AppState {
     int result_correct = 0;
     int result_wrong = 0;
     bool maintenance_due = false;
+    // SQLite reported the file damaged during this run: nothing more is written to it.
+    bool database_damaged = false;
     int hovered_button = 10;
     QString button_on_colour;
     QString button_off_colour;

@@ -40,9 +40,17 @@ Application::~Application() {
 
 bool Application::start() {
     instance_ = std::make_unique<SingleInstance>(state_.program_folder);
-    if (!instance_->acquired()) {
-        ui::inform(nullptr, "「Soranote」はすでに起動しています  ", ui::title_confirm);
-        return false;
+    switch (instance_->state()) {
+        case SingleInstance::State::busy:
+            ui::inform(nullptr, "「Soranote」はすでに起動しています  ", ui::title_confirm);
+            return false;
+        case SingleInstance::State::failed:
+            // Without the lock nothing keeps another copy off the database: the folder is not
+            // fit to run in, which start-up reports as it reports any other unusable database.
+            ui::inform(nullptr, "問題データベースが見つかりません  ");
+            return false;
+        case SingleInstance::State::held:
+            break;
     }
     switch (open_question_database(state_)) {
         case OpenOutcome::not_found:
@@ -50,6 +58,9 @@ bool Application::start() {
             return false;
         case OpenOutcome::wrong_version:
             ui::inform(nullptr, "問題データベースのバージョンが違います  ");
+            return false;
+        case OpenOutcome::damaged:
+            ui::inform(nullptr, "問題データベースが壊れているため起動できません。\nファイルには何も書き込んでいません  ");
             return false;
         case OpenOutcome::opened:
             break;
@@ -182,7 +193,6 @@ void Application::exec_question_editor() {
     state_.question_rs = data::open_recordset(*state_.db_connection, state_.current_subject);
     practice::reset_marks(*state_.db_connection, *state_.question_rs, practice::MarkReset::wrong_and_skipped);
     state_.redo_wrong = false;
-    main_->cmd[6]->show();
     main_->show();
     main_->start_pass();
 }

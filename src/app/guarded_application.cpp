@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "data/data_error.h"
 #include "ui/message_box.h"
 
 namespace app {
@@ -10,9 +11,18 @@ QString GuardedApplication::error_message(const char* what) {
     return "エラーが発生したため終了します\n" + QString::fromUtf8(what) + "  ";
 }
 
+QString GuardedApplication::ended_because(const QString& reason) {
+    return reason + "。\n終了します  ";
+}
+
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const data::DataError& e) {
+        // A full disk, a read-only file or a damaged file is no fault of the program: the user is
+        // told what happened. The write that failed was undone by the database itself.
+        const QString reason = data::plain_reason(e);
+        ui::inform(nullptr, reason.isEmpty() ? error_message(e.what()) : ended_because(reason));
     } catch (const std::exception& e) {
         ui::inform(nullptr, error_message(e.what()));
     } catch (...) {

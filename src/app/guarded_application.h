@@ -15,6 +15,8 @@ public:
 
     // The message shown for an error that ended the program.
     static QString error_message(const char* what);
+    // The message for a failure whose cause the user can be told in plain words.
+    static QString ended_because(const QString& reason);
 };
 
 }  // namespace app

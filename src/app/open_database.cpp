@@ -8,12 +8,28 @@
 namespace app {
 
 OpenOutcome open_question_database(AppState& state) {
+    // A file that does not open with the password (a foreign file, a wrong password, a damaged
+    // first page) is "not found"; damage further in is reported as such.
+    bool opened = false;
     try {
         const std::optional<QString> password = read_database_password(state.ini_path());
         if (!password) {
             return OpenOutcome::not_found;
         }
         state.db_connection = data::Connection::open(state.data_file_path(), *password);
+        opened = true;
+        // Every table and field the program reads must be there before anything is shown; a
+        // file without them is not the program's database. Only the schema is read here.
+        if (!data::missing_schema(*state.db_connection, data::table::settings).isEmpty()) {
+            state.close_database();
+            return OpenOutcome::not_found;
+        }
+        for (const QString& subject : data::subject_tables_on_form()) {
+            if (!data::missing_schema(*state.db_connection, subject).isEmpty()) {
+                state.close_database();
+                return OpenOutcome::not_found;
+            }
+        }
         state.settings_rs = data::open_recordset(*state.db_connection, data::table::settings);
         data::Recordset& settings = state.settings();
         bool numeric = false;
@@ -22,10 +38,16 @@ OpenOutcome open_question_database(AppState& state) {
             state.close_database();
             return OpenOutcome::wrong_version;
         }
+        // Damage is looked for before anything is written: a file SQLite has found damaged is
+        // never written to. Reads every page in use, which costs a few milliseconds per megabyte.
+        if (!state.db_connection->intact(data::Connection::Check::quick)) {
+            state.close_database();
+            return OpenOutcome::damaged;
+        }
         return OpenOutcome::opened;
-    } catch (const data::DataError&) {
+    } catch (const data::DataError& e) {
         state.close_database();
-        return OpenOutcome::not_found;
+        return opened && e.damaged() ? OpenOutcome::damaged : OpenOutcome::not_found;
     }
 }
 

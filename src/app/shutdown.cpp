@@ -31,8 +31,21 @@ void run_shutdown(AppState& state, const data::StepHook& checkpoint) {
     };
     // The recordsets point at the connection; once it is gone nothing of them may be touched.
     const bool database_open = state.db_connection != nullptr;
+    // A file SQLite has called damaged is never written again: no renumbering, no counter, no
+    // compaction. Before the maintenance writes anything the whole file is checked once.
+    bool checked = false;
+    const auto writable = [&] {
+        if (!checked && database_open && !state.database_damaged) {
+            checked = true;
+            attempt([&] {
+                state.database_damaged = true;
+                state.database_damaged = !state.db_connection->intact();
+            });
+        }
+        return !state.database_damaged;
+    };
 
-    if (state.maintenance_due && database_open) {
+    if (state.maintenance_due && database_open && writable()) {
         using namespace data::table;
         for (const QString& t : {engineering, meteorology, navigation, communications, law}) {
             attempt([&] {
@@ -47,7 +60,7 @@ void run_shutdown(AppState& state, const data::StepHook& checkpoint) {
             pass();
             bool readable = false;
             const qint64 launches = state.settings().value(data::field::launch_count).toLongLong(&readable);
-            if (!readable || launches <= launch_limit) {
+            if (!readable || launches <= launch_limit || !writable()) {
                 return;
             }
             attempt([&] { state.settings().set_value(data::field::launch_count, 0); });
@@ -59,7 +72,7 @@ void run_shutdown(AppState& state, const data::StepHook& checkpoint) {
     attempt(pass);
     state.close_database();
 
-    if (state.maintenance_due) {
+    if (state.maintenance_due && !state.database_damaged) {
         attempt([&] {
             const std::optional<QString> password = read_database_password(state.ini_path());
             if (password) {

@@ -132,6 +132,11 @@ bool compact_database(const QString& folder, const QString& data_file_name, cons
         {
             // ATTACH opens with the connection's own flags, and the compacted copy is a new file.
             auto source = Connection::open(working_path, password, Connection::Mode::create);
+            // A damaged database is kept as it is: a copy of it would lose what SQLite cannot
+            // read, and the copy would then replace the original.
+            if (!source->intact()) {
+                throw DataError("the database is damaged");
+            }
             expected = count_rows(*source);
             source->prepare("attach database ? as compacted key ?")
                 .bind(1, compacted_path)

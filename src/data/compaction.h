@@ -13,7 +13,7 @@ using StepHook = std::function<void(int step)>;
 enum class CompactionStep : int {
     clear_leftovers = 1,  // copies and journals left by an interrupted run
     copy_working,         // the database → "kesp.mdb"
-    export_compacted,     // "kesp.mdb" → "kesp_temp.mdb", keyed with the same password
+    export_compacted,     // "kesp.mdb" checked whole, then → "kesp_temp.mdb" with the same password
     verify_compacted,     // opens with the password, integrity_check, the same row counts
     flush_compacted,      // its bytes on disk before its name may replace the database
     replace_database,     // rename(2): the folder holds either the old file or the new one
@@ -28,6 +28,8 @@ inline const QString compacted_copy_name = QStringLiteral("kesp_temp.mdb");
 // Replaces folder/data_file_name by a compacted copy of itself with the same password. The
 // database is never deleted: the copy is made and checked beside it and renamed over it, so a
 // failure or a power cut at any point leaves a complete database under its own name.
+//
+// A database that fails SQLite's integrity check is never replaced.
 //
 // Returns true when the database was replaced. On false the database is as it was and the working
 // copies are gone, except where something that is not a file stands in their way (a folder named

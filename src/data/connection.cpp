@@ -14,8 +14,9 @@ sqlite3* open_keyed(const QString& path, const QString& password, int flags, int
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
     if (sqlite3_open_v2(file.constData(), &db, flags, nullptr) != SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
         sqlite3_close(db);
-        throw DataError("open: " + message);
+        throw DataError("open: " + message, code);
     }
     // The page size goes in as the default before the key, so that a database attached with a
     // key (the compacted copy) gets the same one.
@@ -24,15 +25,17 @@ sqlite3* open_keyed(const QString& path, const QString& password, int flags, int
     if (sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK) {
         const std::string message = sqlite3_errmsg(db);
+        const int code = sqlite3_extended_errcode(db);
         sqlite3_close(db);
-        throw DataError("key: " + message);
+        throw DataError("key: " + message, code);
     }
     // The key is only checked when the first page is read: a wrong password or a file that is
     // no database fails here, before anything could be written.
     if (sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const std::string message = sqlite3_errmsg(db);
+        const int code = sqlite3_extended_errcode(db);
         sqlite3_close(db);
-        throw DataError("open: " + message);
+        throw DataError("open: " + message, code);
     }
     return db;
 }
@@ -64,13 +67,18 @@ void Connection::exec(const QString& sql) {
     if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error ? error : sqlite3_errmsg(db_);
         sqlite3_free(error);
-        throw DataError("exec: " + message);
+        throw DataError("exec: " + message, sqlite3_extended_errcode(db_));
     }
 }
 
 Statement Connection::prepare(const QString& sql) { return Statement(db_, sql); }
 
 qint64 Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+
+bool Connection::intact(Check depth) {
+    Statement check = prepare(depth == Check::full ? "pragma integrity_check(1)" : "pragma quick_check(1)");
+    return check.step() && check.column(0).toString() == "ok";
+}
 
 Transaction::Transaction(Connection& connection) : connection_(connection) { connection_.exec("begin"); }
 

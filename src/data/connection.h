@@ -24,6 +24,11 @@ public:
     void exec(const QString& sql);
     Statement prepare(const QString& sql);
     qint64 last_insert_rowid() const;
+    // SQLite's check of the whole file: `full` also compares every index and constraint with the
+    // rows, `quick` only reads every page in use. False, or a DataError that is damaged(), when
+    // the file is damaged; reads only.
+    enum class Check { full, quick };
+    bool intact(Check depth = Check::full);
     const QString& path() const { return path_; }
     sqlite3* handle() const { return db_; }
 

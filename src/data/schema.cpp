@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/data_error.h"
+#include "data/statement.h"
 
 namespace data {
 
@@ -42,6 +43,28 @@ QString quoted(const QString& identifier) {
     QString escaped = identifier;
     escaped.replace('"', "\"\"");
     return '"' + escaped + '"';
+}
+
+QStringList missing_schema(Connection& connection, const QString& table_name) {
+    if (!is_known_table(table_name)) {
+        throw DataError("not a table of this program: " + table_name.toStdString());
+    }
+    // The table name comes from the fixed list; table_info gives one row per column.
+    Statement columns = connection.prepare("pragma table_info(" + quoted(table_name) + ")");
+    QStringList present;
+    while (columns.step()) {
+        present << columns.column(1).toString();
+    }
+    if (present.isEmpty()) {
+        return {table_name};
+    }
+    QStringList missing;
+    for (const QString& f : table_name == table::settings ? settings_fields() : subject_fields()) {
+        if (!present.contains(f)) {
+            missing << f;
+        }
+    }
+    return missing;
 }
 
 namespace {

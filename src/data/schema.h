@@ -60,6 +60,12 @@ QStringList subject_fields();
 // Double-quotes an identifier taken from the fixed lists above.
 QString quoted(const QString& identifier);
 
+// What one of the six tables lacks in the file: empty when it is there with every field of the
+// lists above, {table_name} when the table itself is missing, otherwise the missing fields. Reads
+// only the schema, never a row. Fields and tables that a start-up upgrade adds to older files
+// belong in lists of their own, not in the two above, or older files would be refused.
+QStringList missing_schema(Connection& connection, const QString& table_name);
+
 // Creates the six tables in an empty database.
 void create_tables(Connection& connection);
 

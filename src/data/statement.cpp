@@ -19,7 +19,7 @@ Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.s
 }
 
 void Statement::fail(const char* what) const {
-    throw DataError(std::string(what) + ": " + sqlite3_errmsg(db_));
+    throw DataError(std::string(what) + ": " + sqlite3_errmsg(db_), sqlite3_extended_errcode(db_));
 }
 
 Statement& Statement::bind(int i, const QVariant& value) {

@@ -1,6 +1,7 @@
 #include "editor/editor_input.h"
 
 #include "data/schema.h"
+#include "practice/markup.h"
 
 namespace editor {
 
@@ -25,6 +26,11 @@ std::optional<int> correct_answer(const QString& text) {
 }
 
 QString input_problem(const EditorInput& input) {
+    if (input.txt[0].size() > practice::max_question_length) {
+        return QString("問題文は %1 文字以内にしてください（いまは %2 文字です）  ")
+            .arg(practice::max_question_length)
+            .arg(input.txt[0].size());
+    }
     for (int k = 1; k <= 5; ++k) {
         if (input.txt[size_t(k)].size() > max_field_length) {
             return QString("選択肢 %1 は %2 文字以内にしてください  ").arg(k).arg(max_field_length);

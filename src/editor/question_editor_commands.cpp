@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/application.h"
+#include "data/data_error.h"
 #include "data/schema.h"
 #include "editor/question_editor.h"
 #include "ui/message_box.h"
@@ -44,9 +45,13 @@ void QuestionEditor::cmd_click(int i) {
             default:
                 break;
         }
-    } catch (const std::exception&) {
+    } catch (const data::DataError& e) {
         // The file could not be changed (full, removed, read-only): the editor stays as it is and
-        // says so, and nothing is taken for written.
+        // says so, with the reason when the system gave one, and nothing is taken for written.
+        const QString reason = data::plain_reason(e);
+        ui::inform(this, reason.isEmpty() ? database_failed : database_failed.trimmed() + "\n" + reason + "  ",
+                   ui::title_confirm);
+    } catch (const std::exception&) {
         ui::inform(this, database_failed, ui::title_confirm);
     }
 }

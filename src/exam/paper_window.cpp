@@ -501,8 +501,9 @@ void PaperWindow::finish(bool by_timeout) {
                              paper_->correct_count()};
     try {
         save_paper_result(*s.db_connection, record);
-    } catch (const data::DataError&) {
-        ui::inform(this, "試験の結果を保存できませんでした  ");
+    } catch (const data::DataError& e) {
+        const QString reason = data::plain_reason(e);
+        ui::inform(this, "試験の結果を保存できませんでした" + (reason.isEmpty() ? QString() : "\n" + reason) + "  ");
     }
     score_label->setText(QString("%1点").arg(record.score));
     verdict_label->setText(record.passed ? "合格" : "不合格");

@@ -1,5 +1,6 @@
 #include "practice/markup.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace practice {
@@ -67,6 +68,23 @@ RenderedText render_markup(const QString& source) {
         }
     }
     return out;
+}
+
+RenderedText cut_to_length(RenderedText shown, int limit) {
+    if (shown.text.size() <= limit) {
+        return shown;
+    }
+    shown.text = shown.text.left(limit) + cut_text_note;
+    for (QVector<TextSpan>* spans : {&shown.blanks, &shown.underlines}) {
+        QVector<TextSpan> kept;
+        for (const TextSpan& span : *spans) {
+            if (span.start < limit) {
+                kept.push_back({span.start, std::min(span.length, limit - span.start)});
+            }
+        }
+        *spans = kept;
+    }
+    return shown;
 }
 
 }  // namespace practice

@@ -35,4 +35,16 @@ bool is_blank_marker_at(const QString& text, int i);
 // outermost passage as one run.
 RenderedText render_markup(const QString& source);
 
+// The longest question text the editor stores, in characters. Laying out one paragraph costs
+// time that grows faster than its length; up to this length a question shows within a frame.
+constexpr int max_question_length = 2000;
+// What is shown of a text longer than that (one stored by other means than the editor): its
+// first max_question_length characters and this note, so that no stored text can freeze the
+// window.
+inline const QString cut_text_note = QStringLiteral("……（問題文が長すぎるため、ここから先は表示しません）");
+
+// Cuts a worked-out text to its first `limit` characters followed by cut_text_note, emphasis
+// included; a text within the limit comes back unchanged.
+RenderedText cut_to_length(RenderedText shown, int limit = max_question_length);
+
 }  // namespace practice

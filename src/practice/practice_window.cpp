@@ -50,6 +50,8 @@ PracticeWindow::PracticeWindow(app::Application& application, QWidget* parent)
 
 app::AppState& PracticeWindow::state() { return application_.state(); }
 
+const app::AppState& PracticeWindow::state_const() const { return application_.state(); }
+
 void PracticeWindow::build_controls() {
     surface_ = new ui::MoveSurface(this);
     surface_->setObjectName("main_surface");
@@ -132,6 +134,14 @@ void PracticeWindow::build_controls() {
     });
     cmd.connect_each(&QPushButton::clicked, this, [this](int i) { cmd_click(i); });
     txt->set_focus_target(quit);
+
+    note = new QLabel(surface_);
+    note->setObjectName("note");
+    note->setTextFormat(Qt::PlainText);
+    note->setFont(label_font);
+    note->setGeometry(twips_rect(1320, 7560, 7950, 300));
+    set_text_colour(note, rgb(192, 0, 0));
+    note->hide();
 
     for (int i = 0; i < 2; ++i) {
         auto* picture = new QLabel(surface_);
@@ -317,7 +327,6 @@ void PracticeWindow::menu_subject_click() {
     }
     // A subject chosen from the menu gets its numbers made 1..N again, in their present order.
     reset_marks(*s.db_connection, *s.question_rs, MarkReset::renumber_and_clear);
-    cmd[6]->show();
     s.redo_wrong = false;
     start_pass();
 }

@@ -56,6 +56,8 @@ public:
     ui::ControlArray<QLabel> lbl;
     ui::ControlArray<ui::ColourButton> cmd;
     ui::ControlArray<QLabel> Picture1;
+    // Says why the question on screen cannot be answered; hidden otherwise.
+    QLabel* note = nullptr;
     std::array<QTimer, 4> timer;
     QAction* menu_print = nullptr;
     QAction* menu_subject = nullptr;
@@ -75,6 +77,9 @@ private:
     void build_menu();
     void load();
     app::AppState& state();
+    const app::AppState& state_const() const;
+    bool on_question() const;
+    void set_skip_available(bool available);
 
     void copy_record_to_labels();
     void place_row(int k, int row);
@@ -116,6 +121,8 @@ private:
     bool labels_bound_ = false;
     bool quit_by_keyboard_ = false;
     bool discarding_ = false;
+    // The skipped questions are coming back at the end of a pass.
+    bool skip_phase_ = false;
 };
 
 }  // namespace practice

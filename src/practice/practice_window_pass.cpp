@@ -61,6 +61,7 @@ void PracticeWindow::start_pass() {
     }
     setWindowTitle(caption_prefix_ + "【" + s.current_subject + "】");
     const int count = s.question_rs ? s.question_rs->record_count() : 0;
+    skip_phase_ = false;
     lbl[7]->setText(progress_text(1, count));
     draw_.reset(count);
     if (s.question_rs) {
@@ -72,9 +73,13 @@ void PracticeWindow::start_pass() {
     if (count > 0) {
         show_question();
     } else {
-        // A subject without questions: nothing to answer, and nothing to fail on.
+        // A pass without questions (an empty subject): nothing to answer and nothing to skip, by
+        // any way in, the keyboard and assistive actions included.
         hide_rows();
+        set_skip_available(false);
         txt->clear();
+        lbl[8]->setText("出題する問題がありません");
+        lbl[8]->show();
     }
     clock_.start(time_of_day_text(s.time_of_day()));
     timer[0].setInterval(100);
@@ -133,6 +138,29 @@ void PracticeWindow::show_question() {
     ++pass_count_;
     render_question_text();
     show_rows();
+    // A question stored without a usable answer cannot be answered: it says so, and it can
+    // always be skipped (in the skip phase: left), so that the pass still comes to its end.
+    const bool answerable =
+        is_answerable(s.question_rs->value(data::field::correct), five_choices ? 5 : 4);
+    if (!answerable) {
+        for (int k = 1; k <= 5; ++k) {
+            cmd[k]->setEnabled(false);
+        }
+        note->setText(skip_phase_ ? "正解が登録されていないため回答できません。スキップで次へ進みます"
+                                  : "正解が登録されていないため回答できません。スキップしてください");
+        note->show();
+    }
+    set_skip_available(!skip_phase_ || !answerable);
+}
+
+void PracticeWindow::set_skip_available(bool available) {
+    cmd[6]->setVisible(available);
+    cmd[6]->setEnabled(available);
+}
+
+bool PracticeWindow::on_question() const {
+    const data::Recordset* rs = state_const().question_rs.get();
+    return rs && !rs->bof() && !rs->eof();
 }
 
 void PracticeWindow::show_rows() {
@@ -150,8 +178,10 @@ void PracticeWindow::hide_rows() {
     for (int k = 1; k <= 5; ++k) {
         lbl[k]->hide();
         cmd[k]->hide();
+        cmd[k]->setEnabled(false);  // a hidden button still answers an assistive "press"
         cmd[k]->setText(QString::number(k));
     }
+    note->hide();
     txt->hide();
 }
 
@@ -179,13 +209,26 @@ void PracticeWindow::quit_clicked() {
 }
 
 void PracticeWindow::skip_question() {
+    if (!on_question()) {
+        return;
+    }
     data::Recordset& rs = *state().question_rs;
-    rs.set_value(data::field::skip, true);
+    if (skip_phase_) {
+        // Only a question that cannot be answered offers the skip button here: it is left as
+        // not answered, and counts as wrong in the result.
+        rs.set_value(data::field::skip, false);
+        rs.set_value(data::field::check, true);
+    } else {
+        rs.set_value(data::field::skip, true);
+    }
     rs.update();
     next_question();
 }
 
 void PracticeWindow::answer(int k) {
+    if (!on_question()) {
+        return;
+    }
     app::AppState& s = state();
     data::Recordset& rs = *s.question_rs;
     if (is_correct_choice(rs.value(data::field::correct), k)) {
@@ -235,7 +278,7 @@ void PracticeWindow::next_question() {
         copy_record_to_labels();
         lbl[8]->setText("スキップした問題をやり直しています");
         lbl[8]->show();
-        cmd[6]->hide();
+        skip_phase_ = true;
         s.order_by_number = true;
         show_question();
         return;
@@ -244,7 +287,6 @@ void PracticeWindow::next_question() {
         return;
     }
     clear_marks_of_question_set();
-    cmd[6]->show();
     start_pass();
 }
 
@@ -269,8 +311,7 @@ bool PracticeWindow::finish_pass() {
     }
     if (s.redo_wrong) {
         s.order_by_number = true;
-        cmd[6]->show();  // a redo pass may be skipped through like any other
-        start_pass();
+        start_pass();  // a redo pass may be skipped through like any other
         return false;
     }
     application_.exec_subject_form();

@@ -30,6 +30,15 @@ bool is_correct_choice(const QVariant& stored_correct, int k) {
     return numeric && value == double(k);
 }
 
+bool is_answerable(const QVariant& stored_correct, int choice_count) {
+    for (int k = 1; k <= choice_count; ++k) {
+        if (is_correct_choice(stored_correct, k)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int success_rate(int correct, int total) {
     if (total <= 0) {
         return 0;

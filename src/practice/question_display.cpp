@@ -84,7 +84,7 @@ int answer_row_of(const ui::ColourButton* button) {
 
 void render_question(ui::RichTextBox* box, const QString& source, data::Recordset& settings) {
     auto colour = [&](const QString& f) { return ui::colour_from_value(settings.value(f).toLongLong()); };
-    const RenderedText shown = render_markup(source);
+    const RenderedText shown = cut_to_length(render_markup(source));
 
     QTextCharFormat base;
     const double size = settings.value(data::field::font_size).toString().trimmed().toDouble();

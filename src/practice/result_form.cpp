@@ -75,6 +75,16 @@ void ResultForm::mouseMoveEvent(QMouseEvent* event) {
     QDialog::mouseMoveEvent(event);
 }
 
+void ResultForm::done(int r) {
+    // After a pass without a wrong answer there is nothing to redo: closing the window (close
+    // box, Escape) goes on as "他の科目を学習する" does, whatever the pass before it was.
+    const app::AppState& s = application_.state();
+    if (s.result_wrong == 0) {
+        application_.state().redo_wrong = false;
+    }
+    QDialog::done(r);
+}
+
 void ResultForm::cmd_click(int i) {
     app::AppState& s = application_.state();
     switch (i) {

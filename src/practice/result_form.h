@@ -24,6 +24,9 @@ public:
     ui::ControlArray<QLabel> lbl;
     ui::ControlArray<ui::ColourButton> cmd;
 
+    // Every way out ends here: its buttons, the close box and Escape.
+    void done(int r) override;
+
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 

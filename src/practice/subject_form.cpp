@@ -8,6 +8,7 @@
 #include "data/data_error.h"
 #include "data/schema.h"
 #include "practice/practice_window.h"
+#include "ui/message_box.h"
 #include "ui/colour.h"
 #include "ui/palette.h"
 #include "ui/twips.h"
@@ -128,28 +129,64 @@ void SubjectForm::cmd_click(int i) {
 void SubjectForm::choose_subject(int i) {
     app::AppState& state = application_.state();
     const QString table_name = cmd[i]->text();
-    ignoring_errors([&] { state.current_subject = table_name; });
-    ignoring_errors([&] { state.close_question_rs(); });
-    ignoring_errors([&] {
+    // The subject is read whole before anything else changes: a table that cannot be read leaves
+    // the chooser up and the question set of the last subject as it was.
+    std::unique_ptr<data::Recordset> questions;
+    try {
         if (!state.db_connection) {
             throw data::DataError("the database is closed");
         }
-        state.question_rs = data::open_recordset(*state.db_connection, table_name);
-        state.question_rs->sort(data::field::number);
-        state.question_rs->move_first();
-    });
-    ignoring_errors([&] {
-        if (state.question_rs) {
-            state.question_total = state.question_rs->record_count();
+        const QStringList missing = data::missing_schema(*state.db_connection, table_name);
+        if (missing == QStringList{table_name}) {
+            refuse_subject(i, "科目の表がありません");
+            return;
         }
-    });
+        if (!missing.isEmpty()) {
+            refuse_subject(i, "項目「" + missing.join("」「") + "」がありません");
+            return;
+        }
+        questions = data::open_recordset(*state.db_connection, table_name);
+    } catch (const data::DataError& e) {
+        refuse_subject(i, e);
+        return;
+    }
+    ignoring_errors([&] { state.current_subject = table_name; });
+    ignoring_errors([&] { state.close_question_rs(); });
+    state.question_rs = std::move(questions);
+    ignoring_errors([&] { state.question_total = state.question_rs->record_count(); });
     ignoring_errors([&] { state.order_by_number = Option1[0]->isChecked(); });
     ignoring_errors([&] { state.chooser_from_menu = false; });
     // A figure left from the last run goes before the practice window shows its first
     // question, so that the first question's own figure stays up.
     ignoring_errors([&] { application_.close_figure_window(); });
-    ignoring_errors([&] { application_.show_practice_window(); });
+    try {
+        application_.show_practice_window();
+    } catch (const data::DataError& e) {
+        // The practice window could not be loaded on this subject: it is not shown half-made.
+        refuse_subject(i, e);
+        return;
+    }
     accept();
+}
+
+void SubjectForm::refuse_subject(int i, const data::DataError& error) {
+    if (error.damaged()) {
+        // Nothing more is written to a damaged file: no marks, no counter, no maintenance.
+        application_.state().database_damaged = true;
+        ui::inform(this, "問題データベースが壊れているため、「" + cmd[i]->text() +
+                             "」を開けません。\n問題データベースには何も書き込まずに終了します  ");
+        close();
+        application_.end_application(false);
+        return;
+    }
+    const QString reason = data::plain_reason(error);
+    refuse_subject(i, reason.isEmpty() ? "読み込み中にエラーが発生しました（" + QString::fromUtf8(error.what()) + "）"
+                                       : reason);
+}
+
+void SubjectForm::refuse_subject(int i, const QString& reason) {
+    cmd[i]->setCursor(Qt::PointingHandCursor);
+    ui::inform(this, "「" + cmd[i]->text() + "」の問題を開けません。\n" + reason + "  ");
 }
 
 }  // namespace practice

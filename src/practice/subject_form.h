@@ -7,6 +7,10 @@
 #include "ui/control_array.h"
 
 class QGroupBox;
+
+namespace data {
+class DataError;
+}
 class QRadioButton;
 
 namespace app {
@@ -34,6 +38,10 @@ private:
     void cmd_click(int i);
     void option_click(int i);
     void choose_subject(int i);
+    // Subject i cannot be practised: says why and stays open; a damaged file ends the program
+    // without its shutdown.
+    void refuse_subject(int i, const data::DataError& error);
+    void refuse_subject(int i, const QString& reason);
 
     app::Application& application_;
     ui::MouseMoveWatcher* hover_watcher_;

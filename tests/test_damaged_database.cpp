@@ -1,0 +1,201 @@
+// A subject that cannot be read, a damaged file and the maintenance: a clear message, no
+// half-loaded practice window, and never a write to a file SQLite has called damaged.
+#include <QApplication>
+#include <QDir>
+#include <QtTest>
+
+#include "app/app_state.h"
+#include "app/application.h"
+#include "app/open_database.h"
+#include "app/shutdown.h"
+#include "data/compaction.h"
+#include "data/connection.h"
+#include "data/recordset.h"
+#include "data/schema.h"
+#include "practice/practice_window.h"
+#include "practice/subject_form.h"
+#include "support/damage.h"
+#include "support/message_recorder.h"
+#include "support/program_folder.h"
+
+using namespace testing_support;
+
+namespace {
+
+const QString engineering = data::table::engineering;
+const QString meteorology = data::table::meteorology;
+const QString communications = data::table::communications;
+const QString law = data::table::law;
+
+// Opens the connection and the settings row as start-up does, but without its checks, as if
+// the damage had come after start-up.
+void open_unchecked(app::AppState& state) {
+    state.db_connection = data::Connection::open(state.data_file_path(), test_password);
+    state.settings_rs = data::open_recordset(*state.db_connection, data::table::settings);
+}
+
+// The program on a folder opened without start-up's checks, its subject chooser on screen.
+struct ChooserOnScreen {
+    explicit ChooserOnScreen(const ProgramFolder& folder) : state(folder.path()), application(state) {
+        open_unchecked(state);
+        form = new practice::SubjectForm(application);
+        form->show();  // stores the order option
+    }
+    MessageRecorder messages;
+    app::AppState state;
+    app::Application application;
+    practice::SubjectForm* form = nullptr;
+};
+
+int subject_index(const QString& table) {
+    const auto& tables = data::subject_tables_on_form();
+    return int(std::find(tables.begin(), tables.end(), table) - tables.begin());
+}
+
+void close_all_windows() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<practice::PracticeWindow*>(w)) {
+            main->discard();
+        }
+        w->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+class TestDamagedDatabase : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { close_all_windows(); }
+
+    void a_subject_that_cannot_be_read_is_refused_on_the_chooser_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing table") << "drop" << meteorology << "科目の表がありません";
+        QTest::newRow("no チェック") << data::field::check << communications << "項目「チェック」がありません";
+        QTest::newRow("no 図") << data::field::figure << law << "項目「図」がありません";
+        QTest::newRow("no 問題") << data::field::question << engineering << "項目「問題」がありません";
+        QTest::newRow("no スキップ") << data::field::skip << law << "項目「スキップ」がありません";
+    }
+    void a_subject_that_cannot_be_read_is_refused_on_the_chooser() {
+        QFETCH(QString, how);
+        QFETCH(QString, subject);
+        QFETCH(QString, reason);
+        ProgramFolder folder;
+        if (how == "drop") {
+            run_sql_on(folder.database(), "drop table " + data::quoted(subject));
+        } else {
+            drop_field(folder.database(), subject, how);
+        }
+        ChooserOnScreen program(folder);
+        auto& [messages, state, application, form] = program;
+        form->cmd[subject_index(subject)]->click();
+
+        QCOMPARE(messages.shown().size(), 1);
+        QCOMPARE(messages.shown()[0].text, "「" + subject + "」の問題を開けません。\n" + reason + "  ");
+        QCOMPARE(messages.shown()[0].title, QString(" Soranote"));
+        QVERIFY(form->isVisible());  // back on the chooser
+        QVERIFY(!application.practice_window());
+        QVERIFY(!state.question_rs);
+        QVERIFY(state.db_connection);
+
+        // Another subject still opens and can be practised.
+        form->cmd[subject_index(subject == law ? engineering : law)]->click();
+        practice::PracticeWindow* main = application.practice_window();
+        QVERIFY(main && main->isVisible());
+        QCOMPARE(main->lbl[7]->text(), QString("1/5"));
+    }
+
+    void a_refused_subject_from_the_menu_keeps_the_pass_on_screen() {
+        ProgramFolder folder;
+        drop_field(folder.database(), meteorology, data::field::check);
+        ChooserOnScreen program(folder);
+        auto& [messages, state, application, form] = program;
+        form->cmd[subject_index(law)]->click();
+        practice::PracticeWindow* main = application.practice_window();
+        QVERIFY(main);
+        connect(&application, &app::Application::subject_form_shown, this, [](practice::SubjectForm* chooser) {
+            QTimer::singleShot(0, chooser, [chooser] {
+                chooser->cmd[subject_index(meteorology)]->click();
+                chooser->close();  // its close box: back to the pass that was on
+            });
+        });
+        main->menu_subject->trigger();
+        QCOMPARE(messages.shown().size(), 1);
+        QVERIFY(messages.shown()[0].text.startsWith("「航空気象」の問題を開けません。"));
+        QCOMPARE(state.current_subject, law);
+        QVERIFY(state.question_rs);
+        QCOMPARE(state.question_rs->table_name(), law);
+        // The law pass goes on: its answers are taken.
+        const int right = state.question_rs->value(data::field::correct).toInt();
+        main->cmd[right]->click();
+        QCOMPARE(main->lbl[7]->text(), QString("2/5"));
+    }
+
+    void a_damaged_subject_ends_the_program_without_writing() {
+        ProgramFolder folder;
+        QVERIFY(flip_page(folder.database(), root_page_of(folder.database(), engineering)));
+        ChooserOnScreen program(folder);  // the damage is not known yet
+        auto& [messages, state, application, form] = program;
+        const QString before = folder.fingerprint();
+        form->cmd[subject_index(engineering)]->click();
+
+        QCOMPARE(messages.shown().size(), 1);
+        QCOMPARE(messages.shown()[0].text,
+                 QString("問題データベースが壊れているため、「航空工学」を開けません。\n"
+                         "問題データベースには何も書き込まずに終了します  "));
+        QVERIFY(state.database_damaged);
+        QVERIFY(!state.db_connection);
+        QVERIFY(!application.practice_window());
+        // Even a maintenance asked for does not touch the file.
+        state.maintenance_due = true;
+        app::run_shutdown(state);
+        QCOMPARE(folder.fingerprint(), before);
+    }
+
+    void start_up_refuses_a_damaged_file_untouched() {
+        ProgramFolder folder(sample_bank(40));
+        QVERIFY(flip_page(folder.database(), QFileInfo(folder.database()).size() / page_size_of(folder.database())));
+        const QString before = folder.fingerprint();
+        MessageRecorder messages;
+        app::AppState state(folder.path());
+        app::Application application(state);
+        QVERIFY(!application.start());
+        QCOMPARE(messages.shown().size(), 1);
+        QCOMPARE(messages.shown()[0].text,
+                 QString("問題データベースが壊れているため起動できません。\nファイルには何も書き込んでいません  "));
+        QVERIFY(!application.splash());
+        QCOMPARE(folder.fingerprint(), before);
+    }
+
+    void the_shutdown_keeps_a_damaged_file_as_it_is() {
+        // Damage that start-up did not see (it came later): the maintenance finds it before
+        // renumbering or compacting anything.
+        ProgramFolder folder(sample_bank(40));
+        QVERIFY(flip_page(folder.database(), root_page_of(folder.database(), meteorology)));
+        const QString before = folder.fingerprint();
+        app::AppState state(folder.path());
+        open_unchecked(state);
+        state.maintenance_due = true;
+        app::run_shutdown(state);
+        QVERIFY(state.database_damaged);
+        QCOMPARE(folder.fingerprint(), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);  // no working copies left
+    }
+
+    void compaction_keeps_a_damaged_file_as_it_is() {
+        // The chooser's quit closes the database before the shutdown: only the compaction runs.
+        ProgramFolder folder(sample_bank(40));
+        QVERIFY(flip_page(folder.database(), root_page_of(folder.database(), law)));
+        const QString before = folder.fingerprint();
+        QVERIFY(!data::compact_database(folder.path(), "kesp2010.dat", test_password));
+        QCOMPARE(folder.fingerprint(), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+    }
+};
+
+QTEST_MAIN(TestDamagedDatabase)
+#include "test_damaged_database.moc"

@@ -1,0 +1,130 @@
+// A full disk and a read-only file system under the program folder: the user is told what
+// happened in plain words, nothing crashes, and the database is exactly what it was. The test
+// mounts a small file system of its own (a tmpfs with a size limit), so it needs root; without
+// it, it says so and skips.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "data/connection.h"
+#include "support/program_folder.h"
+
+using namespace testing_support;
+
+namespace {
+
+// A tmpfs of `size` bytes, mounted for the life of the object.
+class SmallDisk {
+public:
+    explicit SmallDisk(qint64 size) {
+        const QByteArray options = "size=" + QByteArray::number(size);
+        mounted_ = dir_.isValid() &&
+                   ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0, options.constData()) == 0;
+        error_ = mounted_ ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~SmallDisk() {
+        if (mounted_) {
+            ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+        }
+    }
+    bool mounted() const { return mounted_; }
+    QString error() const { return error_; }
+    QString path() const { return dir_.path(); }
+    bool make_read_only() {
+        return ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), nullptr, MS_REMOUNT | MS_RDONLY,
+                       nullptr) == 0;
+    }
+    // Writes a filler file until the disk refuses more.
+    void fill() {
+        QFile filler(QDir(path()).filePath("filler"));
+        if (!filler.open(QIODevice::WriteOnly)) {
+            return;
+        }
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+    QString error_;
+};
+
+QByteArray read_all(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The program on the folder, as a child process; its output.
+QString run_program(const QString& folder, int* exit_code, bool* crashed) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(SORANOTE_CORPUS_DRIVER, {folder});
+    if (!program.waitForStarted() || !program.waitForFinished(120000)) {
+        program.kill();
+        program.waitForFinished();
+        *crashed = true;
+        return "HUNG";
+    }
+    *crashed = program.exitStatus() != QProcess::NormalExit;
+    *exit_code = program.exitCode();
+    return QString::fromUtf8(program.readAllStandardOutput());
+}
+
+}  // namespace
+
+class TestWriteFailures : public QObject {
+    Q_OBJECT
+
+private slots:
+    void the_user_is_told_and_the_database_stays_data() {
+        QTest::addColumn<bool>("read_only");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("disk full") << false << "ディスクがいっぱいで、問題データベースに書き込めません";
+        QTest::newRow("read-only file system") << true << "読み取り専用";
+    }
+    void the_user_is_told_and_the_database_stays() {
+        QFETCH(bool, read_only);
+        QFETCH(QString, said);
+        if (::geteuid() != 0) {
+            QSKIP("mounting a small file system needs root");
+        }
+        ProgramFolder made;
+        SmallDisk disk(4 * 1024 * 1024);
+        if (!disk.mounted()) {
+            QSKIP(qPrintable("cannot mount a tmpfs here: " + disk.error()));
+        }
+        for (const QString name : {"soranote.ini", "kesp2010.dat"}) {
+            QVERIFY(QFile::copy(made.file(name), QDir(disk.path()).filePath(name)));
+        }
+        const QString database = QDir(disk.path()).filePath("kesp2010.dat");
+        const QByteArray before = read_all(database);
+        if (read_only) {
+            QVERIFY(disk.make_read_only());
+        } else {
+            disk.fill();
+        }
+
+        int exit_code = -1;
+        bool crashed = false;
+        const QString out = run_program(disk.path(), &exit_code, &crashed);
+        QVERIFY2(!crashed, qPrintable(out));
+        QVERIFY2(out.contains("MESSAGE ") && out.contains(said), qPrintable(out));
+        QVERIFY2(!out.contains("エラーが発生したため終了します"), qPrintable(out));
+        // Nothing was written, and nothing half-written was left beside the file.
+        QCOMPARE(read_all(database), before);
+        QVERIFY(!QFile::exists(database + "-journal"));
+        auto c = data::Connection::open(database, test_password);
+        QVERIFY(c->intact());
+    }
+};
+
+QTEST_MAIN(TestWriteFailures)
+#include "test_write_failures.moc"
