@@ -65,9 +65,10 @@ bool Application::start() {
         case OpenOutcome::opened:
             break;
     }
-    if (!upgrade_question_database(state_)) {
+    QString reason;
+    if (!upgrade_question_database(state_, &reason)) {
         state_.close_database();
-        ui::inform(nullptr, "問題データベースを更新できません  ");
+        ui::inform(nullptr, "問題データベースを更新できません" + (reason.isEmpty() ? QString() : "\n" + reason) + "  ");
         return false;
     }
     state_.chooser_from_menu = false;

@@ -51,7 +51,7 @@ OpenOutcome open_question_database(AppState& state) {
     }
 }
 
-bool upgrade_question_database(AppState& state) {
+bool upgrade_question_database(AppState& state, QString* reason) {
     try {
         // Files made before the mock paper lack its tables.
         if (!exam::has_exam_tables(*state.db_connection)) {
@@ -60,7 +60,10 @@ bool upgrade_question_database(AppState& state) {
             transaction.commit();
         }
         return true;
-    } catch (const data::DataError&) {
+    } catch (const data::DataError& e) {
+        if (reason) {
+            *reason = data::plain_reason(e);
+        }
         return false;
     }
 }

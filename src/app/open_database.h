@@ -16,7 +16,7 @@ OpenOutcome open_question_database(AppState& state);
 
 // Brings an opened database up to date: what files made by earlier versions lack is added in
 // one transaction, so the file holds either all of it or none. False when the file cannot
-// take it (it is then as it was).
-bool upgrade_question_database(AppState& state);
+// take it (it is then as it was), with the plain reason when there is one.
+bool upgrade_question_database(AppState& state, QString* reason = nullptr);
 
 }  // namespace app
