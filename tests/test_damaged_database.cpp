@@ -159,7 +159,8 @@ private slots:
     void start_up_refuses_a_damaged_file_untouched() {
         ProgramFolder folder(sample_bank(40));
         QVERIFY(flip_page(folder.database(), QFileInfo(folder.database()).size() / page_size_of(folder.database())));
-        const QString before = folder.fingerprint();
+        // The database's bytes: the folder also holds the single-copy lock while the program runs.
+        const QByteArray before = file_bytes(folder.database());
         MessageRecorder messages;
         app::AppState state(folder.path());
         app::Application application(state);
@@ -168,7 +169,7 @@ private slots:
         QCOMPARE(messages.shown()[0].text,
                  QString("問題データベースが壊れているため起動できません。\nファイルには何も書き込んでいません  "));
         QVERIFY(!application.splash());
-        QCOMPARE(folder.fingerprint(), before);
+        QCOMPARE(file_bytes(folder.database()), before);
     }
 
     void the_shutdown_keeps_a_damaged_file_as_it_is() {

@@ -1,4 +1,4 @@
-// A full disk and a read-only file system under the program folder: the user is told what
+// A full disk under the program folder and a read-only database file: the user is told what
 // happened in plain words, nothing crashes, and the database is exactly what it was. The test
 // mounts a small file system of its own (a tmpfs with a size limit), so it needs root; without
 // it, it says so and skips.
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "data/connection.h"
+#include "support/damage.h"
 #include "support/program_folder.h"
 
 using namespace testing_support;
@@ -27,6 +28,9 @@ public:
         error_ = mounted_ ? QString() : QString::fromLocal8Bit(std::strerror(errno));
     }
     ~SmallDisk() {
+        if (!bound_.isEmpty()) {
+            ::umount2(bound_.constData(), MNT_DETACH);
+        }
         if (mounted_) {
             ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
         }
@@ -34,9 +38,15 @@ public:
     bool mounted() const { return mounted_; }
     QString error() const { return error_; }
     QString path() const { return dir_.path(); }
-    bool make_read_only() {
-        return ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), nullptr, MS_REMOUNT | MS_RDONLY,
-                       nullptr) == 0;
+    // Makes one file of the disk read-only (a read-only bind mount over it) while its folder
+    // stays writable.
+    bool make_read_only(const QString& file) {
+        const QByteArray path = QFile::encodeName(file);
+        if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0) {
+            return false;
+        }
+        bound_ = path;
+        return ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
     }
     // Writes a filler file until the disk refuses more.
     void fill() {
@@ -53,12 +63,8 @@ private:
     QTemporaryDir dir_;
     bool mounted_ = false;
     QString error_;
+    QByteArray bound_;
 };
-
-QByteArray read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The program on the folder, as a child process; its output.
 QString run_program(const QString& folder, int* exit_code, bool* crashed) {
@@ -88,7 +94,7 @@ private slots:
         QTest::addColumn<bool>("read_only");
         QTest::addColumn<QString>("said");
         QTest::newRow("disk full") << false << "ディスクがいっぱいで、問題データベースに書き込めません";
-        QTest::newRow("read-only file system") << true << "読み取り専用";
+        QTest::newRow("read-only database file") << true << "読み取り専用";
     }
     void the_user_is_told_and_the_database_stays() {
         QFETCH(bool, read_only);
@@ -105,9 +111,9 @@ private slots:
             QVERIFY(QFile::copy(made.file(name), QDir(disk.path()).filePath(name)));
         }
         const QString database = QDir(disk.path()).filePath("kesp2010.dat");
-        const QByteArray before = read_all(database);
+        const QByteArray before = file_bytes(database);
         if (read_only) {
-            QVERIFY(disk.make_read_only());
+            QVERIFY(disk.make_read_only(database));
         } else {
             disk.fill();
         }
@@ -119,7 +125,7 @@ private slots:
         QVERIFY2(out.contains("MESSAGE ") && out.contains(said), qPrintable(out));
         QVERIFY2(!out.contains("エラーが発生したため終了します"), qPrintable(out));
         // Nothing was written, and nothing half-written was left beside the file.
-        QCOMPARE(read_all(database), before);
+        QCOMPARE(file_bytes(database), before);
         QVERIFY(!QFile::exists(database + "-journal"));
         auto c = data::Connection::open(database, test_password);
         QVERIFY(c->intact());

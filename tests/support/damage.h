@@ -65,6 +65,11 @@ inline bool flip_page(const QString& database, qint64 page) {
     return page > 0 && flip_bytes(database, (page - 1) * size + size / 2);
 }
 
+inline QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 inline bool truncate_to(const QString& path, qint64 size) { return QFile::resize(path, size); }
 
 }  // namespace testing_support
