@@ -9,6 +9,7 @@ packages=(
     libbenchmark-dev
     poppler-utils
     xvfb xauth imagemagick util-linux xdotool libx11-dev
+    dpkg-dev file desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 // Start-up: the single-copy lock, opening the database, the three failure messages and the splash.
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
@@ -374,6 +375,99 @@ private slots:
         SingleInstance next(dir.path());
         QVERIFY(next.acquired());
         QVERIFY(file_is_locked(next.lock_path()));
+    }
+
+    // The installed layout: the data folder is the user's, filled from the template on the first
+    // start; a template that is missing or incomplete gets the message of a missing database, and
+    // no user folder is made for it.
+    void the_users_folder_at_start_up_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("first start") << "first" << true;
+        QTest::newRow("second start") << "second" << true;
+        QTest::newRow("no template") << "no template" << false;
+        QTest::newRow("template without settings") << "no settings" << false;
+    }
+    void the_users_folder_at_start_up() {
+        QFETCH(QString, how);
+        QFETCH(bool, starts);
+        ProgramFolder installed;
+        QTemporaryDir home;
+        const QString user = QDir(home.path()).filePath("Soranote");
+        if (how == "no template") {
+            QFile::remove(installed.database());
+        } else if (how == "no settings") {
+            QFile::remove(installed.file("soranote.ini"));
+        } else if (how == "second") {
+            QVERIFY(QDir().mkdir(user));
+            QVERIFY(QFile::copy(installed.database(), QDir(user).filePath("kesp2010.dat")));
+            QVERIFY(QFile::copy(installed.file("soranote.ini"), QDir(user).filePath("soranote.ini")));
+            QFile::remove(installed.database());  // the user's copy is all that is needed now
+        }
+        const QString installed_before = installed.fingerprint();
+        MessageRecorder messages;
+        AppState state(user);
+        state.template_folder = installed.path();
+        Application application(state);
+        QCOMPARE(application.start(), starts);
+        QCOMPARE(installed.fingerprint(), installed_before);
+        if (starts) {
+            QVERIFY(messages.shown().isEmpty());
+            QVERIFY(state.db_connection);
+            QVERIFY(application.splash());
+            QVERIFY(file_is_locked(QDir(user).filePath("soranote.lock")));
+            application.end_application(false);
+        } else {
+            QCOMPARE(messages.shown().size(), 1);
+            QCOMPARE(messages.shown()[0].text, QString("問題データベースが見つかりません  "));
+            QCOMPARE(messages.shown()[0].title, QString(" Soranote"));
+            QVERIFY(!state.db_connection);
+            QVERIFY(!QFileInfo::exists(QDir(user).filePath("kesp2010.dat")));
+        }
+    }
+
+    // The real program in an installed layout (bin/ and share/soranote under one prefix) keeps its
+    // data in the user's data folder, and writes nothing under the prefix.
+    void the_installed_program_uses_the_users_data_folder() {
+        ProgramFolder bank;
+        QTemporaryDir root;
+        const QDir prefix(root.path());
+        QVERIFY(prefix.mkpath("usr/bin") && prefix.mkpath("usr/share/soranote") && prefix.mkpath("home"));
+        const QString exe = prefix.filePath("usr/bin/soranote");
+        QVERIFY(QFile::copy(SORANOTE_EXE, exe));
+        QVERIFY(QFile::copy(bank.database(), prefix.filePath("usr/share/soranote/kesp2010.dat")));
+        QVERIFY(QFile::copy(bank.file("soranote.ini"), prefix.filePath("usr/share/soranote/soranote.ini")));
+        const auto listing = [&] {
+            QStringList all;
+            QDirIterator it(prefix.filePath("usr"), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                all << it.next() + " " + QString::number(QFileInfo(it.filePath()).size());
+            }
+            all.sort();
+            return all;
+        };
+        const QStringList before = listing();
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", prefix.filePath("home"));
+        env.insert("XDG_DATA_HOME", prefix.filePath("home/.local/share"));
+        program.setProcessEnvironment(env);
+        program.start(exe);
+        QVERIFY(program.waitForStarted());
+        auto stop = qScopeGuard([&] {
+            program.kill();
+            program.waitForFinished();
+        });
+        const QString data = prefix.filePath("home/.local/share/Soranote/kesp2010.dat");
+        QTRY_VERIFY_WITH_TIMEOUT(process_has_open(program.processId(), data), 10000);
+        const QFileDevice::Permissions settings =
+            QFile::permissions(prefix.filePath("home/.local/share/Soranote/soranote.ini"));
+        QVERIFY(settings.testFlag(QFile::ReadOwner) && settings.testFlag(QFile::WriteOwner));
+        QVERIFY(!(settings & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
+        QCOMPARE(listing(), before);
     }
 };
 

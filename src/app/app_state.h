@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/data_location.h"
 #include "data/connection.h"
 #include "data/recordset.h"
 #include "practice/random_source.h"
@@ -21,7 +22,12 @@ struct AppState {
     QString data_file_path() const;
     QString ini_path() const;
 
+    // The folder of the database, its settings, its lock and the maintenance's working copies:
+    // the program's own folder in the portable layout, else the user's data folder.
     QString program_folder;
+    // Where a first start fills the user's data folder from; empty in the portable layout.
+    QString template_folder;
+    DataLocation location() const { return {program_folder, template_folder}; }
     std::unique_ptr<data::Connection> db_connection;
     std::unique_ptr<data::Recordset> settings_rs;
     std::unique_ptr<data::Recordset> question_rs;

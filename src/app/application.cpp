@@ -39,17 +39,16 @@ Application::~Application() {
 }
 
 bool Application::start() {
-    instance_ = std::make_unique<SingleInstance>(state_.program_folder);
-    switch (instance_->state()) {
-        case SingleInstance::State::busy:
+    switch (claim_data_folder(state_.location(), instance_)) {
+        case ClaimOutcome::running:
             ui::inform(nullptr, "「Soranote」はすでに起動しています  ", ui::title_confirm);
             return false;
-        case SingleInstance::State::failed:
-            // Without the lock nothing keeps another copy off the database: the folder is not
-            // fit to run in, which start-up reports as it reports any other unusable database.
+        case ClaimOutcome::unusable:
+            // No lock (nothing would keep another copy off the database), no user folder or no
+            // template to fill it from: start-up reports it as it reports any unusable database.
             ui::inform(nullptr, "問題データベースが見つかりません  ");
             return false;
-        case SingleInstance::State::held:
+        case ClaimOutcome::ready:
             break;
     }
     switch (open_question_database(state_)) {

@@ -4,6 +4,7 @@
 #include <QTranslator>
 
 #include "app/app_state.h"
+#include "app/data_location.h"
 #include "app/application.h"
 #include "app/guarded_application.h"
 #include "ui/fonts.h"
@@ -18,7 +19,13 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&toolkit_texts);
     }
     QApplication::setFont(QFont(ui::proportional_font, 10));
-    app::AppState state(QApplication::applicationDirPath());
+    // Setting the desktop entry's name lets the desktop show the menu entry's icon for the windows.
+    QGuiApplication::setDesktopFileName("org.soranote.Soranote");
+    const QString program_folder = QApplication::applicationDirPath();
+    const app::DataLocation where = app::choose_data_location(program_folder, app::user_data_folder(),
+                                                              app::installed_template_folder(program_folder));
+    app::AppState state(where.folder);
+    state.template_folder = where.template_folder;
     app::Application application(state);
     QApplication::setWindowIcon(QIcon(":/assets/soranote.png"));
     if (!application.start()) {

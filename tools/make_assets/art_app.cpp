@@ -193,11 +193,12 @@ QImage dropIcon()
     return img;
 }
 
-QImage appIcon()
+QImage appIcon(int size)
 {
-    QImage img = canvas(64, 64, Qt::transparent);
+    QImage img = canvas(size, size, Qt::transparent);
     QPainter p(&img);
     prepare(p);
+    p.scale(size / 64.0, size / 64.0);
 
     const QPointF centre(32, 32);
     QRadialGradient disc(QPointF(24, 20), 44);

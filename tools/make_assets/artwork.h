@@ -10,7 +10,7 @@ QImage splash();          // 540 x 200
 QImage versionArt();      // 300 x 160
 QImage skipIcon();        // 32 x 32, transparent
 QImage dropIcon();        // 32 x 32, transparent
-QImage appIcon();         // 64 x 64, transparent
+QImage appIcon(int size = 64); // size x size, transparent; drawn on a 64-unit grid
 
 struct AnimFrame
 {

@@ -134,6 +134,11 @@ int main(int argc, char **argv)
     save(assets + QStringLiteral("version.jpg"), art::versionArt(), jpeg(90));
     save(assets + QStringLiteral("drop_icon.png"), art::dropIcon(), png);
     save(assets + QStringLiteral("soranote.png"), art::appIcon(), png);
+    // The menu entry's icon, at the sizes desktops look for in the hicolor theme.
+    root.mkpath(QStringLiteral("assets/icons"));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        save(assets + QStringLiteral("icons/soranote_%1.png").arg(size), art::appIcon(size), png);
+    }
 
     save(figures + QStringLiteral("wind_triangle.jpg"), art::windTriangle(), jpeg(92));
     save(figures + QStringLiteral("holding_pattern.bmp"), art::holdingPattern(), bmp);

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build folder, checks its contents, unpacks it into a throw-away
+# root (or, with --system, installs it on this machine with apt), and starts the installed program
+# as an ordinary user in a virtual screen: the subject form must appear, and the user's data folder
+# must be made with their own copy of the database and settings. Nothing is left behind.
+#
+#   scripts/package_test.sh [--system] [build folder]      (default: build/, made by scripts/build.sh)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+system=no
+if [ "${1:-}" = "--system" ]; then
+    system=yes
+    shift
+fi
+build=$(cd "${1:-$root/build}" && pwd)
+started=$(date +%s)
+
+fail() { echo "package test: FAILED: $*" >&2; exit 1; }
+step() { echo "package test: $*"; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/soranote-package.XXXXXX")
+program_pid=
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+    if [ "$system" = yes ] && dpkg-query -W soranote >/dev/null 2>&1; then
+        apt-get remove -y soranote >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- the package ---------------------------------------------------------------------------
+cmake --build "$build" -j2 --target soranote question_database_template >/dev/null
+(cd "$build" && cpack -G DEB -B "$work/out" >/dev/null)
+deb=$(ls "$work"/out/soranote_*.deb)
+step "built $(basename "$deb") ($(du -k "$deb" | cut -f1) KiB)"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+step "Depends: $depends"
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libsqlcipher0 \
+              "fonts-ipafont-gothic | fonts-noto-cjk"; do
+    grep -qF "$needed" <<<"$depends" || fail "the package does not depend on $needed"
+done
+listing=$(dpkg-deb -c "$deb" | awk '{print $1, $NF}')
+for path in ./usr/bin/soranote ./usr/share/soranote/kesp2010.dat ./usr/share/soranote/soranote.ini \
+            ./usr/share/applications/org.soranote.Soranote.desktop \
+            ./usr/share/metainfo/org.soranote.Soranote.metainfo.xml \
+            ./usr/share/icons/hicolor/48x48/apps/org.soranote.Soranote.png \
+            ./usr/share/icons/hicolor/256x256/apps/org.soranote.Soranote.png; do
+    grep -q " $path\$" <<<"$listing" || fail "$path is not in the package"
+done
+# Nothing but /usr, and nothing writable by others.
+! grep -v ' \./usr' <<<"$listing" | grep -v ' \./$' | grep -q . || fail "files outside /usr"
+! awk '{print $1}' <<<"$listing" | grep -q '^.\{7\}.w' || fail "a file writable by everyone"
+
+# --- installing ---------------------------------------------------------------------------------
+if [ "$system" = yes ]; then
+    [ "$(id -u)" -eq 0 ] || fail "--system installs with apt and needs root"
+    apt-get install -y "$deb" >/dev/null
+    prefix=/usr
+else
+    # The dependencies must be there to install it; apt says so without installing anything.
+    apt-get install --simulate "$deb" >/dev/null 2>&1 || fail "apt cannot satisfy the package's dependencies"
+    dpkg-deb -x "$deb" "$work/root"
+    chmod 755 "$work" "$work/root"
+    prefix=$work/root/usr
+fi
+desktop-file-validate "$prefix/share/applications/org.soranote.Soranote.desktop" ||
+    fail "desktop-file-validate"
+appstreamcli validate --no-net "$prefix/share/metainfo/org.soranote.Soranote.metainfo.xml" >/dev/null ||
+    fail "appstreamcli validate"
+before=$(cd "$prefix" && find . -printf '%p %m %s %T@\n' | sort | sha1sum)
+
+# --- starting it as an ordinary user ----------------------------------------------------------
+home=$work/home
+mkdir -p "$home"
+run_as=()
+if [ "$(id -u)" -eq 0 ]; then
+    chown 65534:65534 "$home"
+    run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+data=$home/.local/share/Soranote
+
+# Starts the program in its own virtual screen and waits for the subject form's window; prints the
+# seconds it took. The program stays running (its pid is in $work/pid) until stop_program.
+start_program() {
+    local shot=$1
+    "${run_as[@]}" env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+        xvfb-run -a -s '-screen 0 1280x1024x24' sh -c '
+            "$1" & echo $! > "$2/pid"
+            t0=$(date +%s.%N)
+            timeout 60 xdotool search --sync --onlyvisible --name "科目選択" >/dev/null || exit 1
+            t1=$(date +%s.%N)
+            echo "$t0 $t1" > "$2/seen"
+            sleep 1
+            import -window root "$3"
+            kill "$(cat "$2/pid")"; wait
+        ' sh "$prefix/bin/soranote" "$work/run" "$shot"
+}
+mkdir -p "$work/run"
+chmod 777 "$work/run"
+step "first start (copies the template)"
+start_program "$work/run/first.png" || fail "the subject form did not appear"
+read -r t0 t1 < "$work/run/seen"
+step "subject form after $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", b - a }') s"
+[ -f "$data/kesp2010.dat" ] || fail "no database in the user's data folder $data"
+[ "$(stat -c %a "$data/soranote.ini")" = 600 ] || fail "the settings file is readable by others"
+[ "$(stat -c %a "$data")" = 700 ] || fail "the data folder is open to others"
+[ "$(stat -c %u "$data/kesp2010.dat")" = "$(stat -c %u "$home")" ] || fail "the data is not the user's"
+cmp -s "$data/soranote.ini" "$prefix/share/soranote/soranote.ini" || fail "the settings are not the template's"
+# The user's copy is now theirs: mark it, and the second start must keep it.
+stamp=$(sha1sum < "$data/kesp2010.dat")
+step "second start (uses the user's copy)"
+rm -f "$work/run/seen"
+start_program "$work/run/second.png" || fail "the subject form did not appear on the second start"
+[ "$(sha1sum < "$data/kesp2010.dat")" = "$stamp" ] || fail "the second start replaced the user's database"
+
+after=$(cd "$prefix" && find . -printf '%p %m %s %T@\n' | sort | sha1sum)
+[ "$before" = "$after" ] || fail "something under the install prefix changed"
+ls /tmp | grep -q '^soranote-.*\.lock$' && fail "a lock file in /tmp"
+
+if [ -n "${SORANOTE_PACKAGE_SHOT:-}" ]; then
+    cp "$work/run/first.png" "$SORANOTE_PACKAGE_SHOT"
+fi
+step "passed in $(( $(date +%s) - started )) s"
