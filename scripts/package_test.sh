@@ -70,6 +70,7 @@ desktop-file-validate "$prefix/share/applications/org.soranote.Soranote.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.soranote.Soranote.metainfo.xml" >/dev/null ||
     fail "appstreamcli validate"
 before=$(cd "$prefix" && find . -printf '%p %m %s %T@\n' | sort | sha1sum)
+tmp_locks_before=$(ls /tmp | grep '^soranote-.*\.lock$' || true)
 
 # --- starting it as an ordinary user ----------------------------------------------------------
 home=$work/home
@@ -108,16 +109,16 @@ step "subject form after $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", b -
 [ "$(stat -c %a "$data")" = 700 ] || fail "the data folder is open to others"
 [ "$(stat -c %u "$data/kesp2010.dat")" = "$(stat -c %u "$home")" ] || fail "the data is not the user's"
 cmp -s "$data/soranote.ini" "$prefix/share/soranote/soranote.ini" || fail "the settings are not the template's"
-# The user's copy is now theirs: mark it, and the second start must keep it.
-stamp=$(sha1sum < "$data/kesp2010.dat")
+# The user's copy is now theirs: the second start must open that very file, not a new copy.
+stamp=$(stat -c %i "$data/kesp2010.dat")
 step "second start (uses the user's copy)"
 rm -f "$work/run/seen"
 start_program "$work/run/second.png" || fail "the subject form did not appear on the second start"
-[ "$(sha1sum < "$data/kesp2010.dat")" = "$stamp" ] || fail "the second start replaced the user's database"
+[ "$(stat -c %i "$data/kesp2010.dat")" = "$stamp" ] || fail "the second start replaced the user's database"
 
 after=$(cd "$prefix" && find . -printf '%p %m %s %T@\n' | sort | sha1sum)
 [ "$before" = "$after" ] || fail "something under the install prefix changed"
-ls /tmp | grep -q '^soranote-.*\.lock$' && fail "a lock file in /tmp"
+[ "$(ls /tmp | grep '^soranote-.*\.lock$' || true)" = "$tmp_locks_before" ] || fail "a lock file in /tmp"
 
 if [ -n "${SORANOTE_PACKAGE_SHOT:-}" ]; then
     cp "$work/run/first.png" "$SORANOTE_PACKAGE_SHOT"
