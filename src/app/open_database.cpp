@@ -7,11 +7,12 @@
 
 namespace app {
 
-OpenOutcome open_question_database(AppState& state) {
-    return open_question_database(state, state.data_file_path(), state.ini_path());
+OpenOutcome open_question_database(AppState& state, QString* reason) {
+    return open_question_database(state, state.data_file_path(), state.ini_path(), reason);
 }
 
-OpenOutcome open_question_database(AppState& state, const QString& database_path, const QString& ini_path) {
+OpenOutcome open_question_database(AppState& state, const QString& database_path, const QString& ini_path,
+                                   QString* reason) {
     // A file that does not open with the password (a foreign file, a wrong password, a damaged
     // first page) is "not found"; damage further in is reported as such.
     bool opened = false;
@@ -49,7 +50,18 @@ OpenOutcome open_question_database(AppState& state, const QString& database_path
             return OpenOutcome::damaged;
         }
         // A file from an older version gets the later tables and columns, all or none.
-        data::upgrade_schema(*state.db_connection);
+        try {
+            data::upgrade_schema(*state.db_connection);
+        } catch (const data::DataError& e) {
+            if (e.damaged()) {
+                throw;
+            }
+            if (reason) {
+                *reason = data::plain_reason(e);
+            }
+            state.close_database();
+            return OpenOutcome::cannot_update;
+        }
         return OpenOutcome::opened;
     } catch (const data::DataError& e) {
         state.close_database();
