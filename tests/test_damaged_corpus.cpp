@@ -174,7 +174,9 @@ private slots:
             QFAIL(qPrintable("the program crashed:\n" + out + errors.right(2000)));
         }
         QVERIFY2(!out.contains("エラーが発生したため終了します"), qPrintable(out));
-        QCOMPARE(program.exitCode(), 0);
+        // A sanitizer report ends the program with status 1 and says why on its error output.
+        QVERIFY2(program.exitCode() == 0, qPrintable(QString("exit status %1:\n").arg(program.exitCode()) +
+                                                     errors.right(3000)));
 
         const bool refused = out.contains("START REFUSED");
         const bool damaged = out.contains(" DAMAGED") || out.contains("壊れて");

@@ -1,5 +1,7 @@
 #include "practice/practice_window.h"
 
+#include <limits>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
@@ -224,7 +226,10 @@ void PracticeWindow::load() {
     // The marks of a run start clear.
     clear_marks_of_question_set();
     data::Recordset& settings = s.settings();
-    settings.set_value(data::field::launch_count, settings.value(data::field::launch_count).toLongLong() + 1);
+    // A stored count at the top of the range stays there instead of overflowing.
+    const qint64 launches = settings.value(data::field::launch_count).toLongLong();
+    settings.set_value(data::field::launch_count,
+                       launches < std::numeric_limits<qint64>::max() ? launches + 1 : launches);
     settings.update();
     error_picture_index_ = 0;
     if (s.random->below(1000) == 999) {
