@@ -7,6 +7,10 @@
 // edit: the question editor was opened in the run (renumbering and compaction); counter: the launch
 // counter stands at 51 (compaction only). K = 0 runs to the end and prints how many checkpoints
 // were passed.
+//
+// Under the power-cut shim (tests/support/power_cut_shim.c, loaded with LD_PRELOAD) each checkpoint
+// is passed on to it as well, so that it can tell which step a write belongs to.
+#include <dlfcn.h>
 #include <QCoreApplication>
 #include <csignal>
 #include <cstdio>
@@ -40,9 +44,14 @@ int main(int argc, char** argv) {
         settings.update();
     }
 
+    using ShimCheckpoint = void (*)(int);
+    const auto shim = reinterpret_cast<ShimCheckpoint>(dlsym(RTLD_DEFAULT, "soranote_shim_checkpoint"));
     int passed = 0;
     app::run_shutdown(state, [&](int checkpoint) {
         passed = checkpoint;
+        if (shim) {
+            shim(checkpoint);
+        }
         if (checkpoint == stop_at) {
             std::raise(SIGKILL);
         }
