@@ -347,6 +347,20 @@ class TestMaintenanceCrash : public QObject {
         }
         outcome.left = other_files(folder);
 
+        // The next start removes the working copies. (A journal of the database that is not hot
+        // stays until the next write.)
+        const Run next_start = run_driver(folder.path(), 0, "open");
+        QStringList copies_left;
+        for (const QString& name : other_files(folder)) {
+            if (name.startsWith(working_copy_name) || name.startsWith(compacted_copy_name)) {
+                copies_left << name;
+            }
+        }
+        if (next_start.killed || next_start.checkpoints != 0 || !copies_left.isEmpty()) {
+            QTest::qFail(qPrintable(what + ": after the next start " + copies_left.join(", ")), __FILE__, __LINE__);
+            return outcome;
+        }
+
         // The next maintenance: it runs to the end, replaces the file and leaves nothing behind.
         const qulonglong before = inode_of(folder.database());
         const Run next = run_driver(folder.path(), 0, "edit");
@@ -360,7 +374,8 @@ class TestMaintenanceCrash : public QObject {
                          __FILE__, __LINE__);
             return outcome;
         }
-        qInfo("%s: bank whole; launch counter %s; left %s; next maintenance replaced the file",
+        qInfo("%s: bank whole; launch counter %s; left: %s; the next start removed the copies and the next "
+              "maintenance replaced the file",
               qPrintable(what), outcome.counter_reset ? "reset" : "as before",
               outcome.left.isEmpty() ? "nothing" : qPrintable(outcome.left.join(", ")));
         return outcome;
@@ -478,8 +493,8 @@ private slots:
         for (const auto& [step, count] : by_step) {
             steps << step + ": " + QString::number(count);
         }
-        qInfo("%d power cuts, 0 banks lost; counter reset kept by %d; working files left by %d, all removed "
-              "by the next maintenance; cuts by step: %s",
+        qInfo("%d power cuts, 0 banks lost; counter reset kept by %d; files left by %d, the copies removed by "
+              "the next start, the rest by the next maintenance; cuts by step: %s",
               trials, reset, left, qPrintable(steps.join("; ")));
     }
 

@@ -12,7 +12,8 @@ enum class OpenOutcome { opened, wrong_version, not_found, damaged };
 // not_found, and so is a file that lacks a table or field the program reads. A file with a damaged
 // page (SQLite's quick check reads every page in use) is damaged. An opened file from an older
 // version is given the later tables and columns in one transaction; a file that cannot take them
-// is not_found too. Nothing on disk is changed by a failed attempt.
+// is not_found too. Nothing on disk is changed by a failed attempt. Once the file is open, the
+// working copies an interrupted maintenance left in the program folder are removed.
 OpenOutcome open_question_database(AppState& state);
 // The same for a database file and settings file named by the caller (the bank tool).
 OpenOutcome open_question_database(AppState& state, const QString& database_path, const QString& ini_path);
