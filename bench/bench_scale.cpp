@@ -2,6 +2,8 @@
 // synthetic bank generator into a temporary folder (or taken from --bank-dir, a folder holding
 // soranote.ini and kesp2010.dat, as bench/scale_bench.sh makes it).
 //
+//   opening at start-up         the whole opening of the file (schema, settings row, quick check
+//                               reading every page), and the quick check alone
 //   choosing a subject          click on the subject chooser → practice window shown
 //   renumbering                 all five subjects after the editor deleted each one's first question
 //   shutdown after the editor   renumbering + compaction, and the compaction alone
@@ -107,6 +109,32 @@ std::unique_ptr<PracticeRun> program_on(const fs::path& database) {
 }
 
 double file_mb(const QString& path) { return double(QFile(path).size()) / 1e6; }
+
+// Arg 1: open_question_database as start-up calls it; arg 0: its quick check alone. The file is
+// in the page cache after the first round, so this is the decryption and checking, not the disk.
+void BM_open_database(benchmark::State& state) {
+    BigBank& bank = big_bank();
+    auto run = program_on(bank.pristine);  // the first opening also adds what older files lack
+    if (!run) {
+        state.SkipWithError("the database did not open");
+        return;
+    }
+    const bool whole_opening = state.range(0) == 1;
+    for (auto _ : state) {
+        if (whole_opening) {
+            run->state.close_database();
+        }
+        const auto start = Clock::now();
+        const bool ok = whole_opening ? app::open_question_database(run->state) == app::OpenOutcome::opened
+                                      : run->state.db_connection->intact(data::Connection::Check::quick);
+        state.SetIterationTime(seconds_since(start));
+        if (!ok) {
+            state.SkipWithError("the database did not open or check");
+            return;
+        }
+    }
+    state.counters["MB"] = file_mb(run->folder.database());
+}
 
 void BM_choose_subject(benchmark::State& state) {
     BigBank& bank = big_bank();
@@ -224,6 +252,7 @@ int choose_once(const QString& dir) {
 
 }  // namespace
 
+BENCHMARK(BM_open_database)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_choose_subject)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_renumber_five_subjects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_shutdown)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

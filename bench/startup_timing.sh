@@ -26,14 +26,10 @@ timeout_ms=20000
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/.." && pwd)
 
-# The program's lock: a flock on <runtime dir>/soranote-<sha1 of the folder, 16 digits>.lock,
-# where the runtime dir is XDG_RUNTIME_DIR when set, else the temporary folder (as Qt picks it).
+# The program's lock: a flock on soranote.lock in the folder that holds the database (the
+# program's own folder for a build).
 lock_file_for() {
-    local folder digest base
-    folder=$(realpath "$1")
-    digest=$(printf '%s' "$folder" | sha1sum | cut -c1-16)
-    if [[ -v XDG_RUNTIME_DIR ]]; then base=$XDG_RUNTIME_DIR; else base=${TMPDIR:-/tmp}; fi
-    printf '%s/soranote-%s.lock\n' "${base%/}" "$digest"
+    printf '%s/soranote.lock\n' "$(realpath "$1")"
 }
 
 # True when nobody holds the lock (a missing lock file is free too).
@@ -61,7 +57,7 @@ if [[ ${1:-} != --in-xvfb ]]; then
     program=$(realpath "${2:-$repo/build/soranote}")
     [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [RUNS] [PROGRAM]" >&2; exit 2; }
     [[ -x $program ]] || { echo "no program at $program (build it first)" >&2; exit 2; }
-    for tool in xvfb-run cc flock sha1sum; do
+    for tool in xvfb-run cc flock; do
         command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
     done
     [[ -e /usr/include/X11/Xlib.h ]] || { echo "missing X11/Xlib.h: apt-get install libx11-dev" >&2; exit 2; }

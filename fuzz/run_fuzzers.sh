@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_markup fuzz_line_breaker fuzz_bank_parser)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_markup fuzz_line_breaker fuzz_bank_parser fuzz_csv_reader)
 build="$root/build-fuzz"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -22,6 +22,7 @@ for target in "${targets[@]}"; do
     # Seeds: the bank's own files, and the regression inputs kept in the repository.
     case $target in
         fuzz_bank_parser) cp "$root"/bank/*.txt "$corpus"/ ;;
+        fuzz_csv_reader) cp "$root"/fuzz/seeds/csv/*.csv "$corpus"/ ;;
         *) for f in "$root"/bank/*.txt; do head -c 4000 "$f" > "$corpus/$(basename "$f")"; done ;;
     esac
     if [ -d "$root/fuzz/regressions/$target" ]; then

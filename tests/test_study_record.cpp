@@ -99,7 +99,7 @@ private slots:
         }
         const QString before = folder.fingerprint();
         app::AppState state(folder.path());
-        QCOMPARE(app::open_question_database(state), app::OpenOutcome::not_found);
+        QCOMPARE(app::open_question_database(state), app::OpenOutcome::cannot_update);
         QCOMPARE(folder.fingerprint(), before);
         auto c = open(folder);
         QVERIFY(!has_table(*c, table::study_record));

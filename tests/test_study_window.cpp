@@ -11,6 +11,7 @@
 
 #include "data/connection.h"
 #include "data/schema.h"
+#include "exam/paper_results.h"
 #include "practice/practice_window.h"
 #include "study/study_record.h"
 #include "study/study_window.h"
@@ -26,24 +27,6 @@ namespace {
 const QString law = QStringLiteral("航空法規");
 const QString weather = QStringLiteral("航空気象");
 const QDateTime start_time(QDate(2026, 3, 10), QTime(9, 0));
-
-// (例題番号, outcome, seconds) of every row of a subject's record, in the order written.
-QList<std::tuple<QString, int, int>> record_rows(const PracticeRun& run, const QString& subject) {
-    auto c = data::Connection::open(run.folder.database(), test_password);
-    using namespace data;
-    Statement rows = c->prepare("select q." + quoted(field::example_number) + ", r." + quoted(field::outcome) + ", r." +
-                                quoted(field::seconds_spent) + " from " + quoted(table::study_record) + " r join " +
-                                quoted(subject) + " q on q." + quoted(field::question_id) + " = r." +
-                                quoted(field::question_id) + " where r." + quoted(field::subject) +
-                                " = ? order by r.rowid");
-    rows.bind(1, subject);
-    QList<std::tuple<QString, int, int>> out;
-    while (rows.step()) {
-        out << std::make_tuple(rows.column(0).toString(), int(rows.column(1).toLongLong()),
-                               int(rows.column(2).toLongLong()));
-    }
-    return out;
-}
 
 // Opens 学習記録 from the menu and runs `act` on it once it is up.
 void with_study_window(PracticeRun& run, const std::function<void(StudyWindow*)>& act) {
@@ -113,11 +96,11 @@ private slots:
         run.answer_right();  // the new pass records 101 again
         const QList<std::tuple<QString, int, int>> expected{
             {"101", 1, 7}, {"102", 2, 4}, {"103", 0, 5}, {"104", 0, 5}, {"105", 0, 5}, {"101", 0, 3}};
-        QCOMPARE(record_rows(run, law), expected);
+        QCOMPARE(run.study_rows(law), expected);
 
         run.state.recorder.enabled = false;
         run.main()->cmd[6]->click();
-        QCOMPARE(record_rows(run, law).size(), expected.size());
+        QCOMPARE(run.study_rows(law).size(), expected.size());
         QCOMPARE(run.marks(law)[2].second, true);  // the mark itself is still written
     }
 
@@ -125,8 +108,15 @@ private slots:
         PracticeRun run;
         run.state.now = [] { return start_time; };
         write_fixture(run);
+        // Two mock papers on the law subject, the later one passed.
+        const exam::PaperRecord older{start_time.addDays(-2), law, 55, false, 1500, 20, 11};
+        const exam::PaperRecord newer{start_time.addDays(-1), law, 80, true, 1800, 20, 16};
+        exam::save_paper_result(*run.state.db_connection, older);
+        exam::save_paper_result(*run.state.db_connection, newer);
         PracticeWindow* main = run.choose(law);
         bool clock_ran = true;
+        QList<QStringList> paper_rows;
+        int paper_rows_after_key = -1;
         QStringList law_row;
         QStringList weather_row;
         QStringList weak_row;
@@ -147,6 +137,9 @@ private slots:
             weather_row = row_texts(w->summary, 1);
             weak_rows = w->weak_list->rowCount();
             weak_row = row_texts(w->weak_list, 0);
+            for (int r = 0; r < w->paper_list->rowCount(); ++r) {
+                paper_rows << row_texts(w->paper_list, r);
+            }
             title = w->chart->chart()->title();
             for (QAbstractAxis* axis : w->chart->chart()->axes()) {
                 axis_titles << axis->titleText();
@@ -164,6 +157,7 @@ private slots:
             w->summary->setFocus();
             QTest::keyClick(w->summary, Qt::Key_Up);
             chosen_after_key = w->chosen_subject();
+            paper_rows_after_key = w->paper_list->rowCount();
             w->cmd[2]->click();
         });
         QVERIFY(!clock_ran);
@@ -179,6 +173,11 @@ private slots:
         QCOMPARE(hovered, ui::colour_from_text(run.state.settings().text(data::field::button_on)));
         QCOMPARE(left, ui::colour_from_text(run.state.settings().text(data::field::button_off)));
         QCOMPARE(chosen_after_key, QString("航空通信"));
+        // The papers of the chosen subject, newest first; none on the other.
+        QCOMPARE(paper_rows, (QList<QStringList>{exam::history_texts(newer), exam::history_texts(older)}));
+        QCOMPARE(paper_rows[0], (QStringList{start_time.addDays(-1).toString("yyyy/MM/dd HH:mm"), "80点", "合格",
+                                             "00:30:00"}));
+        QCOMPARE(paper_rows_after_key, 0);
     }
 
     void chart_series_hold_the_last_thirty_days() {
@@ -236,7 +235,7 @@ private slots:
         QCOMPARE(shown, (QList<int>{102, 104, 105}));
         QCOMPARE(seen.values, (QStringList{"3", "2", "1", "67 ％"}));
         // The weak pass was recorded like any other.
-        QCOMPARE(record_rows(run, law).size(), 5 + 3);
+        QCOMPARE(run.study_rows(law).size(), 5 + 3);
     }
 
     void an_empty_weak_set_says_so() {
@@ -275,8 +274,8 @@ private slots:
         });
         QCOMPARE(run.messages.shown().size(), 1);
         QCOMPARE(run.messages.shown()[0].text, QString("【航空法規】の学習記録を消去しますか？  "));
-        QCOMPARE(record_rows(run, law).size(), yes ? 0 : 5);
-        QCOMPARE(record_rows(run, weather).size(), 1);
+        QCOMPARE(run.study_rows(law).size(), yes ? 0 : 5);
+        QCOMPARE(run.study_rows(weather).size(), 1);
         QCOMPARE(law_row[2], QString(yes ? "0" : "3"));
     }
     void clearing_asks_first_and_touches_one_subject_data() {

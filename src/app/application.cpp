@@ -9,6 +9,7 @@
 #include "data/schema.h"
 #include "display/settings_dialog.h"
 #include "editor/question_editor.h"
+#include "exam/paper_window.h"
 #include "practice/figure_window.h"
 #include "practice/practice_window.h"
 #include "practice/result_form.h"
@@ -51,7 +52,8 @@ bool Application::start() {
         case ClaimOutcome::ready:
             break;
     }
-    switch (open_question_database(state_)) {
+    QString reason;
+    switch (open_question_database(state_, &reason)) {
         case OpenOutcome::not_found:
             ui::inform(nullptr, "問題データベースが見つかりません  ");
             return false;
@@ -60,6 +62,9 @@ bool Application::start() {
             return false;
         case OpenOutcome::damaged:
             ui::inform(nullptr, "問題データベースが壊れているため起動できません。\nファイルには何も書き込んでいません  ");
+            return false;
+        case OpenOutcome::cannot_update:
+            ui::inform(nullptr, "問題データベースを更新できません" + (reason.isEmpty() ? QString() : "\n" + reason) + "  ");
             return false;
         case OpenOutcome::opened:
             break;
@@ -111,12 +116,15 @@ int Application::exec_result_form() {
 }
 
 void Application::show_figure_window() {
+    // The keyboard belongs to the practice window's quit button while a figure is up.
+    show_figure_window(nullptr, [this]() -> QWidget* { return main_ ? main_->cmd[0] : nullptr; });
+}
+
+void Application::show_figure_window(data::Recordset* record, std::function<QWidget*()> focus_home) {
     if (figure_) {
         return;
     }
-    // The keyboard belongs to the practice window's quit button while a figure is up.
-    auto focus_home = [this]() -> QWidget* { return main_ ? main_->cmd[0] : nullptr; };
-    auto* window = new practice::FigureWindow(state_, focus_home);
+    auto* window = new practice::FigureWindow(state_, std::move(focus_home), nullptr, record);
     // The user's close box lets the window go as well; the next figure then gets a new one.
     connect(window, &practice::FigureWindow::closed, this, [this, window] {
         if (figure_ == window) {
@@ -225,6 +233,26 @@ void Application::exec_print_options() {
         window->exec();
     }
     delete window.data();
+}
+
+void Application::exec_paper_window() {
+    if (!state_.db_connection || state_.current_subject.isEmpty()) {
+        return;
+    }
+    const bool figure_was_up = figure_ != nullptr;
+    const qint64 figure_size = state_.figure_size;
+    close_figure_window();
+    QPointer<exam::PaperWindow> window = new exam::PaperWindow(*this, main_);
+    emit paper_window_shown(window);
+    if (window) {
+        window->exec();
+    }
+    delete window.data();
+    close_figure_window();
+    state_.figure_size = figure_size;
+    if (figure_was_up && main_ && state_.question_rs) {
+        show_figure_window();
+    }
 }
 
 int Application::exec_version_window() {

@@ -30,6 +30,9 @@ class ExchangeDialog;
 }  // namespace exchange
 
 class QProgressDialog;
+namespace exam {
+class PaperWindow;
+}  // namespace exam
 
 namespace print {
 class PrinterList;
@@ -77,6 +80,9 @@ public:
     // The figure of the current question in its floating window; an open window is kept as it
     // is, so callers close it before they move to another question.
     void show_figure_window();
+    // The figure of the current question of `record` (another window's question set), with the
+    // keyboard left with `focus_home`.
+    void show_figure_window(data::Recordset* record, std::function<QWidget*()> focus_home);
     void close_figure_window();
     practice::FigureWindow* figure_window() const;
 
@@ -103,6 +109,10 @@ public:
     // The printers on offer (the system's unless a test set its own) and `current_printer`.
     print::PrinterSetup& printers();
     void set_printer_list(std::unique_ptr<print::PrinterList> list);
+
+    // The mock paper on the current subject, modal over the practice window. A figure the
+    // practice window showed is put back afterwards.
+    void exec_paper_window();
 
     // The version window, modal over the practice window.
     int exec_version_window();
@@ -133,6 +143,7 @@ signals:
     void question_editor_shown(editor::QuestionEditor* editor);
     void version_window_shown(shell::VersionWindow* window);
     void study_window_shown(study::StudyWindow* window);
+    void paper_window_shown(exam::PaperWindow* window);
     void print_options_shown(print::PrintOptionsDialog* dialog);
     void printing_shown(print::PrintingWindow* window);
     void exchange_dialog_shown(exchange::ExchangeDialog* dialog);

@@ -8,8 +8,8 @@
 
 namespace app {
 
-OpenOutcome open_question_database(AppState& state) {
-    const OpenOutcome outcome = open_question_database(state, state.data_file_path(), state.ini_path());
+OpenOutcome open_question_database(AppState& state, QString* reason) {
+    const OpenOutcome outcome = open_question_database(state, state.data_file_path(), state.ini_path(), reason);
     if (outcome == OpenOutcome::opened) {
         // Copies from a maintenance that was cut short would otherwise lie beside the database,
         // each as large as it, until the next maintenance.
@@ -18,7 +18,8 @@ OpenOutcome open_question_database(AppState& state) {
     return outcome;
 }
 
-OpenOutcome open_question_database(AppState& state, const QString& database_path, const QString& ini_path) {
+OpenOutcome open_question_database(AppState& state, const QString& database_path, const QString& ini_path,
+                                   QString* reason) {
     // A file that does not open with the password (a foreign file, a wrong password, a damaged
     // first page) is "not found"; damage further in is reported as such.
     bool opened = false;
@@ -56,7 +57,18 @@ OpenOutcome open_question_database(AppState& state, const QString& database_path
             return OpenOutcome::damaged;
         }
         // A file from an older version gets the later tables and columns, all or none.
-        data::upgrade_schema(*state.db_connection);
+        try {
+            data::upgrade_schema(*state.db_connection);
+        } catch (const data::DataError& e) {
+            if (e.damaged()) {
+                throw;
+            }
+            if (reason) {
+                *reason = data::plain_reason(e);
+            }
+            state.close_database();
+            return OpenOutcome::cannot_update;
+        }
         return OpenOutcome::opened;
     } catch (const data::DataError& e) {
         state.close_database();

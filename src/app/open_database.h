@@ -4,7 +4,7 @@
 
 namespace app {
 
-enum class OpenOutcome { opened, wrong_version, not_found, damaged };
+enum class OpenOutcome { opened, wrong_version, not_found, damaged, cannot_update };
 
 // Opens the question database of the program folder into the state: the connection and the
 // settings row. A wrong version closes both again; any other failure (no file, no password
@@ -12,10 +12,12 @@ enum class OpenOutcome { opened, wrong_version, not_found, damaged };
 // not_found, and so is a file that lacks a table or field the program reads. A file with a damaged
 // page (SQLite's quick check reads every page in use) is damaged. An opened file from an older
 // version is given the later tables and columns in one transaction; a file that cannot take them
-// is not_found too. Nothing on disk is changed by a failed attempt. Once the file is open, the
+// (read-only, full disk, a name already taken) is cannot_update, with the plain reason in `reason`
+// when there is one. Nothing on disk is changed by a failed attempt. Once the file is open, the
 // working copies an interrupted maintenance left in the program folder are removed.
-OpenOutcome open_question_database(AppState& state);
+OpenOutcome open_question_database(AppState& state, QString* reason = nullptr);
 // The same for a database file and settings file named by the caller (the bank tool).
-OpenOutcome open_question_database(AppState& state, const QString& database_path, const QString& ini_path);
+OpenOutcome open_question_database(AppState& state, const QString& database_path, const QString& ini_path,
+                                   QString* reason = nullptr);
 
 }  // namespace app

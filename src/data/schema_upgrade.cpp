@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/data_error.h"
 #include "data/schema.h"
+#include "exam/paper_settings.h"
 
 namespace data {
 
@@ -71,6 +72,8 @@ std::vector<SchemaStep> make_steps() {
                          [t](Connection& c) { return has_column(c, t, field::question_id); },
                          [t](Connection& c) { add_question_identity(c, t); }});
     }
+    // The mock paper's settings per subject and its kept results.
+    steps.push_back({"模擬試験", exam::has_exam_tables, exam::create_exam_tables});
     return steps;
 }
 

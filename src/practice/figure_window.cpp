@@ -36,11 +36,13 @@ QImage decode_figure(const QByteArray& bytes) {
     return image;
 }
 
-FigureWindow::FigureWindow(app::AppState& state, std::function<QWidget*()> focus_home, QWidget* parent)
+FigureWindow::FigureWindow(app::AppState& state, std::function<QWidget*()> focus_home, QWidget* parent,
+                           data::Recordset* record)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                           Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       state_(state),
-      focus_home_(std::move(focus_home)) {
+      focus_home_(std::move(focus_home)),
+      record_(record) {
     setObjectName("figure");
     setWindowTitle(" Figure");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -62,7 +64,7 @@ void FigureWindow::load() {
     figureshow->move(0, 0);
     state_.figure_bytes.clear();
     // Without a question to read, the window shows the note like any unreadable figure.
-    if (data::Recordset* rs = state_.question_rs.get()) {
+    if (data::Recordset* rs = record_ ? record_ : state_.question_rs.get()) {
         try {
             setWindowTitle(" 問題 " + rs->value(data::field::number).toString());
             state_.figure_bytes = rs->value(data::field::figure).toByteArray().left(int(state_.figure_size));

@@ -12,6 +12,10 @@ namespace app {
 struct AppState;
 }
 
+namespace data {
+class Recordset;
+}
+
 namespace practice {
 
 // The bytes of a figure as a picture (JPEG, BMP, PNG and the other formats Qt reads, told apart
@@ -30,7 +34,10 @@ public:
 
     // `focus_home` names the control that keeps the keyboard while the figure is up (the
     // practice window's quit button); it may answer nullptr when there is none.
-    FigureWindow(app::AppState& state, std::function<QWidget*()> focus_home, QWidget* parent = nullptr);
+    // `record` is the question set whose current question is shown; the practice window's
+    // when none is given.
+    FigureWindow(app::AppState& state, std::function<QWidget*()> focus_home, QWidget* parent = nullptr,
+                 data::Recordset* record = nullptr);
 
     // False when the figure could not be read and the note stands in its place.
     bool figure_shown() const { return figure_shown_; }
@@ -54,6 +61,7 @@ private:
 
     app::AppState& state_;
     std::function<QWidget*()> focus_home_;
+    data::Recordset* record_ = nullptr;
     QImage picture_;
     bool figure_shown_ = false;
     QMargins placed_with_;

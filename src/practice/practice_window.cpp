@@ -9,6 +9,7 @@
 
 #include "app/application.h"
 #include "app/shutdown.h"
+#include "practice/question_display.h"
 #include "practice/run_marks.h"
 #include "data/schema.h"
 #include "ui/colour.h"
@@ -23,9 +24,6 @@ using ui::set_back_colour;
 using ui::set_text_colour;
 using ui::twips;
 using ui::twips_rect;
-
-constexpr int answer_label_left = 1320;
-constexpr int answer_label_width = 9975;
 
 QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
 
@@ -79,23 +77,20 @@ void PracticeWindow::build_controls() {
     txt->setAccessibleName("問題文");
 
     for (int i = 0; i <= 12; ++i) {
-        auto* label = new QLabel(surface_);
+        QLabel* label = nullptr;
+        if (i >= 1 && i <= 5) {
+            label = make_choice_label(surface_, i);
+        } else {
+            label = new QLabel(surface_);
+            label->setTextFormat(Qt::PlainText);  // question data is shown as written, never as markup
+            label->setFont(label_font_exact);
+            label->setMouseTracking(true);  // moves over a label clear the highlight
+        }
         label->setObjectName(QString("lbl_%1").arg(i));
-        label->setTextFormat(Qt::PlainText);  // question data is shown as written, never as markup
-        label->setFont(label_font_exact);
-        label->setMouseTracking(true);  // moves over a label clear the highlight
         lbl.add(i, label);
     }
     lbl[0]->setText("問題");
     lbl[0]->hide();
-    for (int k = 1; k <= 5; ++k) {
-        QLabel* answer = lbl[k];
-        answer->setText(QString("回答%1").arg(k));
-        answer->setWordWrap(true);
-        answer->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        answer->setGeometry(twips_rect(answer_label_left, 3360, answer_label_width, 495));
-        set_back_colour(answer, Qt::white);
-    }
     const StripLabel strip[] = {
         {9, "問題番号", 480, 1035, rgb(0, 192, 192)},     {6, "0", 1515, 735, rgb(255, 224, 192)},
         {11, "例題番号", 2370, 1035, rgb(0, 192, 192)},    {12, "0", 3405, 1035, rgb(255, 192, 192)},
@@ -125,15 +120,8 @@ void PracticeWindow::build_controls() {
     quit->setFont(QFont(ui::proportional_font, 10));
     quit->installEventFilter(this);
     cmd.add(0, quit);
-    QFont answer_font(ui::proportional_font);
-    answer_font.setPointSizeF(14.25);
-    answer_font.setBold(true);
     for (int k = 1; k <= 5; ++k) {
-        auto* button = new ui::ColourButton(QString::number(k), surface_);
-        button->setFont(answer_font);
-        button->setGeometry(twips(480), twips(3360 + (k - 1) * 840), twips(495), twips(495));
-        button->setToolTip(QString(" キー %1 ").arg(k));
-        cmd.add(k, button);
+        cmd.add(k, make_answer_button(surface_, k));
     }
     auto* skip = new ui::ColourButton(QString(), surface_);
     skip->setGeometry(twips_rect(480, 7440, 735, 555));
@@ -185,6 +173,7 @@ void PracticeWindow::build_menu() {
     };
     menu_print = add("menu_print", "印刷");
     menu_subject = add("menu_subject", "科目選択");
+    menu_exam = add("menu_exam", "模擬試験");
     menu_setting = add("menu_setting", "設定");
     menu_version = add("menu_version", "バージョン情報");
     menu_question = add("menu_question", "問題編集");
@@ -213,6 +202,9 @@ void PracticeWindow::build_menu() {
         timer[0].stop();
         application_.exec_print_options();
     });
+    // The pass waits, clock stopped, while a paper is sat; it goes on where it was.
+    connect(menu_exam, &QAction::triggered, this,
+            [this] { with_clock_stopped([this] { application_.exec_paper_window(); }); });
     connect(menu_setting, &QAction::triggered, this, [this] {
         with_clock_stopped([this] {
             application_.exec_settings_dialog();
@@ -262,18 +254,11 @@ void PracticeWindow::apply_theme() {
         set_text_colour(lbl[i], question);
     }
     shape->set_line_colour(question);
-    const QColor answer = colour(data::field::answer_colour);
-    const double size = settings.value(data::field::font_size).toString().trimmed().toDouble();
     for (int k = 1; k <= 5; ++k) {
-        set_text_colour(lbl[k], answer);
-        QFont f = lbl[k]->font();
-        if (size > 0) {
-            f.setPointSizeF(size);
-        }
-        lbl[k]->setFont(f);
+        style_choice_label(lbl[k], settings);
         // A new size wraps the choice onto more or fewer lines: its row is laid out again now,
         // not at the next question.
-        fit_choice_label(k);
+        fit_choice_label(cmd[k], lbl[k]);
     }
     state().button_on_colour = settings.text(data::field::button_on);
     state().button_off_colour = settings.text(data::field::button_off);

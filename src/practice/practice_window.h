@@ -65,6 +65,7 @@ public:
     std::array<QTimer, 4> timer;
     QAction* menu_print = nullptr;
     QAction* menu_subject = nullptr;
+    QAction* menu_exam = nullptr;
     QAction* menu_setting = nullptr;
     QAction* menu_version = nullptr;
     QAction* menu_question = nullptr;
@@ -89,8 +90,6 @@ private:
 
     void copy_record_to_labels();
     void place_row(int k, int row);
-    // Choice k's text as high as its lines need in the present font, centred on its button.
-    void fit_choice_label(int k);
     void hide_rows();
     void show_rows();
     void set_choice_font();

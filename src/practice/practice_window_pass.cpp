@@ -7,6 +7,7 @@
 #include "practice/markup.h"
 #include "practice/practice_window.h"
 #include "practice/progress.h"
+#include "practice/question_display.h"
 #include "practice/result_form.h"
 #include "practice/run_marks.h"
 #include "ui/colour.h"
@@ -18,21 +19,10 @@
 namespace practice {
 
 namespace {
-constexpr int first_row_top = 3360;
-constexpr int row_spacing = 840;
-constexpr int answer_button_size = 495;
-
-int row_top(int row) { return ui::twips(first_row_top + (row - 1) * row_spacing); }
-
 QString shown_value(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 }  // namespace
 
-int PracticeWindow::row_of(int k) const {
-    if (!cmd[k]->isVisible()) {
-        return 0;
-    }
-    return (cmd[k]->y() - ui::twips(first_row_top)) / ui::twips(row_spacing) + 1;
-}
+int PracticeWindow::row_of(int k) const { return cmd[k]->isVisible() ? answer_row_of(cmd[k]) : 0; }
 
 void PracticeWindow::clear_marks_of_question_set() {
     app::AppState& s = state();
@@ -134,27 +124,12 @@ void PracticeWindow::choose_current_question() {
     }
 }
 
-void PracticeWindow::place_row(int k, int row) {
-    ui::ColourButton* button = cmd[k];
-    button->move(button->x(), row_top(row));
-    button->setText(QString::number(row));
-    fit_choice_label(k);
-}
-
-void PracticeWindow::fit_choice_label(int k) {
-    const ui::ColourButton* button = cmd[k];
-    QLabel* label = lbl[k];
-    const int width = ui::twips(9975);
-    const int height = std::max(label->heightForWidth(width), label->fontMetrics().height());
-    label->setGeometry(label->x(), button->y() + button->height() / 2 - height / 2, width, height);
-}
+void PracticeWindow::place_row(int k, int row) { place_answer_row(cmd[k], lbl[k], row); }
 
 void PracticeWindow::set_choice_font() {
     const bool fixed = state().question_rs->flag(data::field::fixed_pitch);
     for (int k = 1; k <= 5; ++k) {
-        QFont f = lbl[k]->font();
-        f.setFamily(fixed ? ui::fixed_pitch_font : ui::proportional_font);
-        lbl[k]->setFont(f);
+        practice::set_choice_font(lbl[k], fixed);
     }
 }
 
@@ -231,65 +206,7 @@ void PracticeWindow::hide_rows() {
     txt->hide();
 }
 
-void PracticeWindow::render_question_text() {
-    data::Recordset& settings = state().settings();
-    auto colour = [&](const QString& f) { return ui::colour_from_value(settings.value(f).toLongLong()); };
-    const RenderedText shown = cut_to_length(render_markup(lbl[0]->text()));
-
-    QTextCharFormat base;
-    const double size = settings.value(data::field::font_size).toString().trimmed().toDouble();
-    if (size > 0) {
-        base.setFontPointSize(size);
-    }
-    base.setFontFamilies({ui::proportional_font});
-    base.setForeground(colour(data::field::question_colour));
-    QTextCharFormat blank;
-    blank.setForeground(colour(data::field::blank_colour));
-    if (settings.flag(data::field::blank_bold)) {
-        blank.setFontWeight(QFont::Bold);
-    }
-    QTextCharFormat underline;
-    underline.setFontUnderline(true);
-    underline.setForeground(colour(data::field::underline_colour));
-    if (settings.flag(data::field::underline_bold)) {
-        underline.setFontWeight(QFont::Bold);
-    }
-
-    // The whole text goes in as one edit, run by run with its format, so the box lays it out
-    // once rather than after every emphasis.
-    QTextCharFormat blank_format = base;
-    blank_format.merge(blank);
-    QTextCharFormat underline_format = base;
-    underline_format.merge(underline);
-    struct Run {
-        int start;
-        int end;
-        const QTextCharFormat* format;
-    };
-    std::vector<Run> runs;
-    for (const TextSpan& span : shown.blanks) {
-        runs.push_back({span.start, span.start + span.length, &blank_format});
-    }
-    for (const TextSpan& span : shown.underlines) {
-        runs.push_back({span.start, span.start + span.length, &underline_format});
-    }
-    QTextCursor cursor(txt->document());
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
-    cursor.setBlockCharFormat(base);
-    int at = 0;
-    for (const Run& run : runs) {  // spans come in text order and never overlap
-        cursor.insertText(shown.text.mid(at, run.start - at), base);
-        cursor.insertText(shown.text.mid(run.start, run.end - run.start), *run.format);
-        at = run.end;
-    }
-    cursor.insertText(shown.text.mid(at), base);
-    cursor.endEditBlock();
-    QTextCursor start(txt->document());
-    txt->setTextCursor(start);
-    txt->show();
-}
+void PracticeWindow::render_question_text() { render_question(txt, lbl[0]->text(), state().settings()); }
 
 void PracticeWindow::cmd_click(int i) {
     if (i == 0) {

@@ -37,10 +37,12 @@ SubjectRecord SubjectRecord::load(data::Connection& connection, const QString& s
     while (ids.step()) {
         record.in_bank_.insert(ids.column(0).toLongLong());
     }
-    // Oldest first, so the last answer seen for a question is its latest.
+    // Oldest first, so the last answer seen for a question is its latest. The record is read in
+    // its stored order and sorted afterwards: going through the time index would fetch each row
+    // on its own page, which on a large record costs several times as much.
     data::Statement rows = connection.prepare(
         "select " + data::quoted(question_id) + ", " + data::quoted(answered_at) + ", " + data::quoted(answered_day) +
-        ", " + data::quoted(outcome) + " from " + data::quoted(data::table::study_record) + " where " +
+        ", " + data::quoted(outcome) + " from " + data::quoted(data::table::study_record) + " where +" +
         data::quoted(data::field::subject) + " = ? order by " + data::quoted(answered_at) + ", rowid");
     rows.bind(1, subject);
     while (rows.step()) {

@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 #include "app/app_state.h"
+#include "data/data_error.h"
 #include "data/schema.h"
+#include "exam/paper_results.h"
 #include "ui/colour.h"
 #include "ui/fonts.h"
 #include "ui/message_box.h"
@@ -94,16 +96,33 @@ void StudyWindow::build_controls() {
     chart->setMouseTracking(true);
     layout->addWidget(chart, 1);
 
+    // The weakest questions and, beside them, the mock papers sat on the subject.
+    auto* lists = new QHBoxLayout;
+    lists->setSpacing(ui::twips(240));
+    auto* weak_column = new QVBoxLayout;
     weak_caption = new QLabel(this);
     weak_caption->setObjectName("weak_caption");
     weak_caption->setTextFormat(Qt::PlainText);
-    layout->addWidget(weak_caption);
+    weak_column->addWidget(weak_caption);
     weak_list = make_table({"例題番号", "問題", "解答回数", "不正解回数", "最後の解答"}, "苦手な問題", this);
     weak_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     weak_list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     weak_list->setMinimumHeight(ui::twips(2400));
     weak_caption->setBuddy(weak_list);
-    layout->addWidget(weak_list);
+    weak_column->addWidget(weak_list);
+    lists->addLayout(weak_column, 3);
+    auto* paper_column = new QVBoxLayout;
+    paper_caption = new QLabel(this);
+    paper_caption->setObjectName("paper_caption");
+    paper_caption->setTextFormat(Qt::PlainText);
+    paper_column->addWidget(paper_caption);
+    paper_list = make_table({"実施日時", "得点", "合否", "所要時間"}, "模擬試験の成績", this);
+    paper_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    paper_list->horizontalHeader()->setStretchLastSection(true);
+    paper_caption->setBuddy(paper_list);
+    paper_column->addWidget(paper_list);
+    lists->addLayout(paper_column, 2);
+    layout->addLayout(lists);
 
     hover_ = std::make_unique<display::ButtonHover>(
         cmd, hovered_, no_button, [this] { return ui::colour_from_text(state_.settings().text(data::field::button_on)); },
@@ -126,7 +145,8 @@ void StudyWindow::build_controls() {
     cmd.connect_each(&QPushButton::clicked, this, [this](int i) { cmd_click(i); });
     layout->addLayout(buttons);
     setTabOrder(summary, weak_list);
-    setTabOrder(weak_list, cmd[practise_button]);
+    setTabOrder(weak_list, paper_list);
+    setTabOrder(paper_list, cmd[practise_button]);
 }
 
 void StudyWindow::apply_theme() {
@@ -136,6 +156,7 @@ void StudyWindow::apply_theme() {
     ui::set_back_colour(this, screen);
     ui::set_text_colour(this, text);
     ui::set_text_colour(weak_caption, text);
+    ui::set_text_colour(paper_caption, text);
     hover_->reset();
 }
 
@@ -178,6 +199,7 @@ void StudyWindow::show_chosen() {
             fill_weak_list(record);
         }
     }
+    fill_paper_list();
 }
 
 void StudyWindow::draw_chart(const SubjectRecord& record) {
@@ -265,6 +287,24 @@ void StudyWindow::fill_weak_list(const SubjectRecord& record) {
             weak_list->setItem(int(row), column,
                                cell(values[column], column == 1 ? Qt::AlignLeft | Qt::AlignVCenter
                                                                : Qt::AlignRight | Qt::AlignVCenter));
+        }
+    }
+}
+
+void StudyWindow::fill_paper_list() {
+    std::vector<exam::PaperRecord> history;
+    try {
+        history = exam::paper_history(*state_.db_connection, chosen_);
+    } catch (const data::DataError&) {
+        // An unreadable history leaves the list empty; the rest of the window does not need it.
+    }
+    paper_caption->setText(history.empty() ? "模擬試験の成績はありません" : "模擬試験の成績（新しい順）");
+    paper_list->setRowCount(int(history.size()));
+    int row = 0;
+    for (auto r = history.rbegin(); r != history.rend(); ++r, ++row) {
+        const QStringList values = exam::history_texts(*r);
+        for (int column = 0; column < int(values.size()); ++column) {
+            paper_list->setItem(row, column, cell(values[column]));
         }
     }
 }

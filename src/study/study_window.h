@@ -41,6 +41,8 @@ public:
     QTableWidget* weak_list = nullptr;
     QChartView* chart = nullptr;
     QLabel* weak_caption = nullptr;
+    QTableWidget* paper_list = nullptr;  // the chosen subject's mock papers, newest first
+    QLabel* paper_caption = nullptr;
     ui::ControlArray<ui::ColourButton> cmd;
 
 protected:
@@ -53,6 +55,7 @@ private:
     void show_chosen();
     void draw_chart(const SubjectRecord& record);
     void fill_weak_list(const SubjectRecord& record);
+    void fill_paper_list();
     void cmd_click(int i);
     void practise_weak();
     void clear_chosen_record();

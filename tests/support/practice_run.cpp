@@ -110,4 +110,21 @@ QList<int> PracticeRun::numbers_in_file(const QString& table) const {
     return out;
 }
 
+QList<std::tuple<QString, int, int>> PracticeRun::study_rows(const QString& subject) const {
+    auto c = data::Connection::open(folder.database(), test_password);
+    using namespace data;
+    Statement rows = c->prepare("select q." + quoted(field::example_number) + ", r." + quoted(field::outcome) + ", r." +
+                                quoted(field::seconds_spent) + " from " + quoted(table::study_record) + " r join " +
+                                quoted(subject) + " q on q." + quoted(field::question_id) + " = r." +
+                                quoted(field::question_id) + " where r." + quoted(field::subject) +
+                                " = ? order by r.rowid");
+    rows.bind(1, subject);
+    QList<std::tuple<QString, int, int>> out;
+    while (rows.step()) {
+        out << std::make_tuple(rows.column(0).toString(), int(rows.column(1).toLongLong()),
+                               int(rows.column(2).toLongLong()));
+    }
+    return out;
+}
+
 }  // namespace testing_support

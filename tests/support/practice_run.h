@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <tuple>
 
 #include "practice/practice_window.h"
 #include "practice/result_form.h"
@@ -45,6 +46,8 @@ public:
     // Fresh read of a subject table from the file: number -> (check, skip).
     std::map<int, std::pair<bool, bool>> marks(const QString& table) const;
     QList<int> numbers_in_file(const QString& table) const;
+    // (例題番号, outcome, seconds) of every row of a subject's study record, in the order written.
+    QList<std::tuple<QString, int, int>> study_rows(const QString& subject) const;
 };
 
 }  // namespace testing_support

@@ -115,7 +115,8 @@ int exchange_questions(const Arguments& a, QTextStream& err) {
         incoming = exchange::read_folder(a.folder, a.format);
     }
     app::AppState state(QFileInfo(a.db).absolutePath());
-    switch (app::open_question_database(state, a.db, a.ini)) {
+    QString reason;
+    switch (app::open_question_database(state, a.db, a.ini, &reason)) {
         case app::OpenOutcome::not_found:
             err << a.db << ": 問題データベースを開けません (ファイル, 設定ファイルのパスワード)\n";
             return 1;
@@ -124,6 +125,9 @@ int exchange_questions(const Arguments& a, QTextStream& err) {
             return 1;
         case app::OpenOutcome::damaged:
             err << a.db << ": 問題データベースが壊れています\n";
+            return 1;
+        case app::OpenOutcome::cannot_update:
+            err << a.db << ": 問題データベースを更新できません: " << reason << "\n";
             return 1;
         case app::OpenOutcome::opened:
             break;
