@@ -35,6 +35,13 @@ std::vector<BankSubject> bank(int per_subject, int figure_bytes) {
     return subjects;
 }
 
+// Under AddressSanitizer every run takes several times as long: fewer trials there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 // The step names in the order of CompactionStep, for the report.
 const QStringList compaction_step_names{"clear_leftovers", "copy_working",     "export_compacted",
                                         "verify_compacted", "flush_compacted", "replace_database",
@@ -145,9 +152,11 @@ Place place_of(const ShimRun& whole, long n) {
     const long begin = whole.before_checkpoint[checkpoint - 1];
     const long end = checkpoint < whole.before_checkpoint.size() ? whole.before_checkpoint[checkpoint]
                                                                  : long(whole.calls.size());
-    const QString step = checkpoint >= first_compaction
-                             ? compaction_step_names[checkpoint - first_compaction]
-                             : "before the compaction, checkpoint " + QString::number(checkpoint);
+    // Before the compaction come the renumbering, the launch counter and the closing.
+    const QString step = checkpoint >= first_compaction       ? compaction_step_names[checkpoint - first_compaction]
+                         : checkpoint == first_compaction - 1 ? QString("closing")
+                         : checkpoint == first_compaction - 2 ? QString("launch counter")
+                                                              : "renumbering, checkpoint " + QString::number(checkpoint);
     return {step, n - begin, end - begin};
 }
 
@@ -340,7 +349,7 @@ class TestMaintenanceCrash : public QObject {
         // The counter goes back to 0 in a commit of its own before the compaction. A kill keeps it;
         // a power cut may take it back with everything after it, but nothing else in the row moves.
         outcome.counter_reset = settings == with_launch_count(pristine_settings_, 0);
-        const bool in_compaction = !place.step.startsWith("before");
+        const bool in_compaction = compaction_step_names.contains(place.step);
         if (!(outcome.counter_reset || (settings == pristine_settings_ && (stop != Stop::kill || !in_compaction)))) {
             QTest::qFail(qPrintable(what + ": settings row " + settings.join(", ")), __FILE__, __LINE__);
             return outcome;
@@ -435,7 +444,7 @@ private slots:
         QTest::addColumn<QList<double>>("positions");  // 0 the step's first call, 1 its last
         // The copy and the export are a creation and then pieces and pages: halfway and before the
         // last write. The steps after them make one call each.
-        const QList<double> inside{0.5, 1};
+        const QList<double> inside = sanitized ? QList<double>{0.5} : QList<double>{0.5, 1};
         QTest::newRow("copy") << int(CompactionStep::copy_working) << inside;
         QTest::newRow("export") << int(CompactionStep::export_compacted) << inside;
         QTest::newRow("flush of the copy") << int(CompactionStep::flush_compacted) << QList<double>{0};
@@ -470,11 +479,7 @@ private slots:
     // Power cuts spread over every call of the maintenance, renumbering included, of both kinds.
     void power_cut_anywhere() {
         prepare_shim_folder();
-#if defined(__SANITIZE_ADDRESS__)
-        const int trials = 8;
-#else
-        const int trials = 20;
-#endif
+        const int trials = sanitized ? 6 : 20;
         const long calls = whole_.calls.size();
         std::map<QString, int> by_step;
         int reset = 0;
