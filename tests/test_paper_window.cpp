@@ -153,11 +153,15 @@ private slots:
         sit(run, [&](PaperWindow* w) {
             QTest::keyClick(w->cmd[PaperWindow::start], Qt::Key_Space);
             QCOMPARE(w->paper()->size(), 20);
+            // The keys go where the keyboard is once the paper starts: the question list.
             for (int i = 0; i < 20; ++i) {
                 QCOMPARE(w->current(), i);
-                press_key(w, right_row(w));
-                QTest::keyClick(w, Qt::Key_PageDown);
+                press_key(w->question_list, right_row(w));
+                QTest::keyClick(w->question_list, Qt::Key_PageDown);
             }
+            QTest::keyClick(w->question_list, Qt::Key_PageUp);
+            QCOMPARE(w->current(), 18);
+            QTest::keyClick(w->question_list, Qt::Key_PageDown);
             QCOMPARE(w->paper()->unanswered(), 0);
             run.messages.queue(ui::MessageAnswer::yes);
             QTest::keyClick(w->cmd[PaperWindow::hand_in], Qt::Key_Space);

@@ -615,9 +615,14 @@ void PaperWindow::keyPressEvent(QKeyEvent* event) {
 
 bool PaperWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == question_list && event->type() == QEvent::KeyPress) {
-        const QString key = static_cast<QKeyEvent*>(event)->text();
-        if (key.size() == 1 && key[0] >= '1' && key[0] <= '5') {
-            keyPressEvent(static_cast<QKeyEvent*>(event));
+        // The answer keys, and the page keys, which in the list itself would jump a whole
+        // screen of questions instead of one.
+        auto* key_event = static_cast<QKeyEvent*>(event);
+        const QString key = key_event->text();
+        const bool answer_key = key.size() == 1 && key[0] >= '1' && key[0] <= '5';
+        const bool page_key = key_event->key() == Qt::Key_PageDown || key_event->key() == Qt::Key_PageUp;
+        if (answer_key || page_key) {
+            keyPressEvent(key_event);
             return true;
         }
     }

@@ -48,6 +48,7 @@ QTableWidget* make_table(const QStringList& headings, const QString& name, QWidg
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setTabKeyNavigation(false);  // Tab moves on to the next control
+    table->setWordWrap(false);           // one line a row; a long cell ends in an ellipsis
     table->setMouseTracking(true);
     return table;
 }
@@ -72,6 +73,8 @@ StudyWindow::StudyWindow(app::AppState& state, const QDate& today, QWidget* pare
 }
 
 void StudyWindow::build_controls() {
+    // Wide enough for both lists side by side without scrolling sideways.
+    setMinimumWidth(ui::twips(14400));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(ui::twips(240), ui::twips(240), ui::twips(240), ui::twips(240));
     layout->setSpacing(ui::twips(120));
@@ -92,7 +95,7 @@ void StudyWindow::build_controls() {
     chart->setObjectName("chart");
     chart->setAccessibleName("日ごとの正解率と解答数のグラフ");
     chart->setRenderHint(QPainter::Antialiasing);
-    chart->setMinimumSize(ui::twips(10800), ui::twips(4200));
+    chart->setMinimumSize(ui::twips(10800), ui::twips(5400));
     chart->setMouseTracking(true);
     layout->addWidget(chart, 1);
 
@@ -253,6 +256,7 @@ void StudyWindow::draw_chart(const SubjectRecord& record) {
     auto* count_axis = new QValueAxis;
     count_axis->setRange(0, std::max(10, most + most / 10 + 1));
     count_axis->setLabelFormat("%d");
+    count_axis->applyNiceNumbers();
     count_axis->setTitleText("解答数（問）");
     for (QAbstractAxis* axis : std::initializer_list<QAbstractAxis*>{day_axis, rate_axis, count_axis}) {
         axis->setLabelsFont(axis_font);
@@ -260,7 +264,7 @@ void StudyWindow::draw_chart(const SubjectRecord& record) {
         axis->setLabelsBrush(text);
         axis->setTitleBrush(text);
     }
-    day_axis->setLabelsAngle(-60);
+    day_axis->setLabelsAngle(-90);
     c->addAxis(day_axis, Qt::AlignBottom);
     c->addAxis(rate_axis, Qt::AlignLeft);
     c->addAxis(count_axis, Qt::AlignRight);
@@ -289,6 +293,7 @@ void StudyWindow::fill_weak_list(const SubjectRecord& record) {
                                                                : Qt::AlignRight | Qt::AlignVCenter));
         }
     }
+    weak_list->resizeRowsToContents();
 }
 
 void StudyWindow::fill_paper_list() {
@@ -307,6 +312,7 @@ void StudyWindow::fill_paper_list() {
             paper_list->setItem(row, column, cell(values[column]));
         }
     }
+    paper_list->resizeRowsToContents();
 }
 
 void StudyWindow::mouseMoveEvent(QMouseEvent* event) {
