@@ -2,11 +2,15 @@
 // checkpoint, as a crash or a power cut would stop the program there. Used by
 // test_maintenance_crash; not a test of its own.
 //
-//   maintenance_crash_driver FOLDER K edit|counter
+//   maintenance_crash_driver FOLDER K edit|counter|open
 //
 // edit: the question editor was opened in the run (renumbering and compaction); counter: the launch
 // counter stands at 51 (compaction only). K = 0 runs to the end and prints how many checkpoints
-// were passed.
+// were passed. open: only the start-up's opening of the database, then the end.
+//
+// Under the power-cut shim (tests/support/power_cut_shim.c, loaded with LD_PRELOAD) each checkpoint
+// is passed on to it as well, so that it can tell which step a write belongs to.
+#include <dlfcn.h>
 #include <QCoreApplication>
 #include <csignal>
 #include <cstdio>
@@ -20,8 +24,8 @@
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const QStringList args = application.arguments();
-    if (args.size() != 4 || (args[3] != "edit" && args[3] != "counter")) {
-        std::fprintf(stderr, "usage: maintenance_crash_driver FOLDER K edit|counter\n");
+    if (args.size() != 4 || (args[3] != "edit" && args[3] != "counter" && args[3] != "open")) {
+        std::fprintf(stderr, "usage: maintenance_crash_driver FOLDER K edit|counter|open\n");
         return 2;
     }
     const int stop_at = args[2].toInt();
@@ -29,6 +33,9 @@ int main(int argc, char** argv) {
     app::AppState state(args[1]);
     if (app::open_question_database(state) != app::OpenOutcome::opened) {
         return 3;
+    }
+    if (args[3] == "open") {
+        return 0;
     }
     // The practice window has a subject open when it closes.
     state.question_rs = data::open_recordset(*state.db_connection, data::table::law);
@@ -40,9 +47,14 @@ int main(int argc, char** argv) {
         settings.update();
     }
 
+    using ShimCheckpoint = void (*)(int);
+    const auto shim = reinterpret_cast<ShimCheckpoint>(dlsym(RTLD_DEFAULT, "soranote_shim_checkpoint"));
     int passed = 0;
     app::run_shutdown(state, [&](int checkpoint) {
         passed = checkpoint;
+        if (shim) {
+            shim(checkpoint);
+        }
         if (checkpoint == stop_at) {
             std::raise(SIGKILL);
         }

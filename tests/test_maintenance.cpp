@@ -75,6 +75,10 @@ void place(const ProgramFolder& folder, const QString& what) {
     if (what == "stale kesp_temp.mdb") {
         write_file(folder.file("kesp_temp.mdb"), QByteArray(20000, 'x'));
         write_file(folder.file("kesp_temp.mdb-journal"), QByteArray(512, 'j'));
+    } else if (what == "stale copies") {
+        for (const char* name : {"kesp.mdb", "kesp.mdb-journal", "kesp_temp.mdb", "kesp_temp.mdb-journal"}) {
+            write_file(folder.file(name), QByteArray(4096, 'x'));
+        }
     } else if (what == "folder kesp_temp.mdb") {
         QVERIFY(QDir(folder.path()).mkdir("kesp_temp.mdb"));
     } else if (what == "folder kesp.mdb") {
@@ -419,6 +423,41 @@ private slots:
         QVERIFY(working_copies_gone(folder));
         if (obstacle != "read-only") {
             QVERIFY(QFileInfo(folder.file(obstacle.section(' ', 1))).isDir());
+        }
+    }
+
+    // A start that opens the database removes the copies a maintenance cut short left beside it;
+    // a start that refuses the file changes nothing in the folder.
+    void the_start_removes_the_copies_left_data() {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("copies and their journals") << "stale copies" << false;
+        QTest::newRow("a folder named kesp.mdb") << "folder kesp.mdb" << false;
+        QTest::newRow("copies beside a database that does not open") << "stale copies" << true;
+    }
+
+    void the_start_removes_the_copies_left() {
+        QFETCH(QString, left);
+        QFETCH(bool, refused);
+        ProgramFolder folder(sample_bank(3));
+        if (refused) {
+            write_file(folder.file("soranote.ini"), "[database]\npassword=another\n");
+        }
+        place(folder, left);
+        const QString fingerprint = folder.fingerprint();
+
+        AppState state(folder.path());
+        const OpenOutcome outcome = open_question_database(state);
+        state.close_database();
+
+        QCOMPARE(outcome == OpenOutcome::opened, !refused);
+        if (refused) {
+            QCOMPARE(folder.fingerprint(), fingerprint);
+        } else {
+            QVERIFY(working_copies_gone(folder));
+        }
+        if (left.startsWith("folder")) {
+            QVERIFY(QFileInfo(folder.file(left.section(' ', 1))).isDir());
         }
     }
 };

@@ -1,6 +1,7 @@
 #include "app/open_database.h"
 
 #include "app/program_config.h"
+#include "data/compaction.h"
 #include "data/data_error.h"
 #include "data/schema.h"
 #include "data/schema_upgrade.h"
@@ -8,7 +9,13 @@
 namespace app {
 
 OpenOutcome open_question_database(AppState& state, QString* reason) {
-    return open_question_database(state, state.data_file_path(), state.ini_path(), reason);
+    const OpenOutcome outcome = open_question_database(state, state.data_file_path(), state.ini_path(), reason);
+    if (outcome == OpenOutcome::opened) {
+        // Copies from a maintenance that was cut short would otherwise lie beside the database,
+        // each as large as it, until the next maintenance.
+        data::remove_compaction_leftovers(state.program_folder);
+    }
+    return outcome;
 }
 
 OpenOutcome open_question_database(AppState& state, const QString& database_path, const QString& ini_path,

@@ -13,7 +13,8 @@ enum class OpenOutcome { opened, wrong_version, not_found, damaged, cannot_updat
 // page (SQLite's quick check reads every page in use) is damaged. An opened file from an older
 // version is given the later tables and columns in one transaction; a file that cannot take them
 // (read-only, full disk, a name already taken) is cannot_update, with the plain reason in `reason`
-// when there is one. Nothing on disk is changed by a failed attempt.
+// when there is one. Nothing on disk is changed by a failed attempt. Once the file is open, the
+// working copies an interrupted maintenance left in the program folder are removed.
 OpenOutcome open_question_database(AppState& state, QString* reason = nullptr);
 // The same for a database file and settings file named by the caller (the bank tool).
 OpenOutcome open_question_database(AppState& state, const QString& database_path, const QString& ini_path,

@@ -93,7 +93,21 @@ void fsync_folder(const std::string& path) {
     }
 }
 
+// The copies and their journals. A journal left beside a copy would be played back into the next
+// file made under its name.
+std::vector<std::string> leftovers_in(const QDir& dir) {
+    const std::string working = native(dir.filePath(working_copy_name));
+    const std::string compacted = native(dir.filePath(compacted_copy_name));
+    return {compacted, compacted + "-journal", working, working + "-journal"};
+}
+
 }  // namespace
+
+void remove_compaction_leftovers(const QString& folder) {
+    for (const std::string& path : leftovers_in(QDir(folder))) {
+        ::unlink(path.c_str());
+    }
+}
 
 bool compact_database(const QString& folder, const QString& data_file_name, const QString& password,
                       const StepHook& before_step) {
@@ -103,9 +117,7 @@ bool compact_database(const QString& folder, const QString& data_file_name, cons
     const std::string database = native(dir.filePath(data_file_name));
     const std::string working = native(working_path);
     const std::string compacted = native(compacted_path);
-    // A journal left beside a copy would be played back into the next file made under its name.
-    const std::vector<std::string> leftovers{compacted, compacted + "-journal", working,
-                                             working + "-journal"};
+    const std::vector<std::string> leftovers = leftovers_in(dir);
     const auto step = [&](CompactionStep s) {
         if (before_step) {
             before_step(int(s));
@@ -189,9 +201,7 @@ bool compact_database(const QString& folder, const QString& data_file_name, cons
         return true;
     } catch (...) {
         // Until the rename the database itself was only read; what is left to undo are the copies.
-        for (const std::string& path : leftovers) {
-            ::unlink(path.c_str());
-        }
+        remove_compaction_leftovers(folder);
         return replaced;
     }
 }

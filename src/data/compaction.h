@@ -38,4 +38,9 @@ inline const QString compacted_copy_name = QStringLiteral("kesp_temp.mdb");
 bool compact_database(const QString& folder, const QString& data_file_name, const QString& password,
                       const StepHook& before_step = {});
 
+// Removes what an interrupted compaction left in the folder: the two copies and their journals,
+// which only the next compaction would otherwise clear. The database is never among them. Errors
+// are ignored.
+void remove_compaction_leftovers(const QString& folder);
+
 }  // namespace data
