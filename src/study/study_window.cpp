@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_state.h"
+#include "data/connection.h"
 #include "data/data_error.h"
 #include "data/schema.h"
 #include "exam/paper_results.h"
@@ -67,9 +68,14 @@ StudyWindow::StudyWindow(app::AppState& state, const QDate& today, QWidget* pare
     setFont(font);
     build_controls();
     apply_theme();
-    load_figures();
-    choose_subject(data::is_subject_table(state_.current_subject) ? state_.current_subject
-                                                                   : data::subject_tables_on_form()[0]);
+    {
+        // Everything shown is read in one read transaction: one lock, one look at the file.
+        data::Transaction reading(*state_.db_connection);
+        load_figures();
+        choose_subject(data::is_subject_table(state_.current_subject) ? state_.current_subject
+                                                                       : data::subject_tables_on_form()[0]);
+        reading.commit();
+    }
 }
 
 void StudyWindow::build_controls() {
