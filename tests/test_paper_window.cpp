@@ -267,6 +267,9 @@ private slots:
 
     void countdown_end_hands_the_paper_in() {
         PracticeRun run;
+        // The paper is dated by the clock the study record reads.
+        const QDateTime sat_at(QDate(2026, 3, 10), QTime(9, 30));
+        run.state.now = [sat_at] { return sat_at; };
         {
             exam::save_paper_settings(*run.state.db_connection, law, {3, 1, 70});
         }
@@ -296,6 +299,7 @@ private slots:
         QCOMPARE(int(kept.size()), 1);
         QCOMPARE(kept[0].seconds_used, 60);
         QCOMPARE(kept[0].score, 33);
+        QCOMPARE(kept[0].taken_at, sat_at);
         // In the study record: the first question, answered right, stood on screen for the whole
         // minute; the two never reached count as skipped, with no time.
         const auto rows = run.study_rows(law);

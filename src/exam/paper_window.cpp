@@ -505,7 +505,7 @@ void PaperWindow::finish(bool by_timeout) {
     paper_->hand_in();
     timed_out_ = by_timeout;
     app::AppState& s = state();
-    const PaperRecord record{QDateTime(QDate::currentDate(), s.time_of_day()),
+    const PaperRecord record{s.now(),
                              s.current_subject,
                              paper_->score(),
                              paper_->passed(settings_.pass_mark),
