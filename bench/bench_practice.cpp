@@ -52,14 +52,12 @@ void show_question(benchmark::State& state, bool long_text, bool random_order, c
     PracticeRun run(bench_bank(long_text, text));
     practice::PracticeWindow* w = run.choose("航空法規", random_order);
     for (auto _ : state) {
-        // Stay on the question and show it again: the pass counter keeps rising, which is
-        // harmless here.
-        run.state.question_rs->move_first();
+        // Stay on the question and paint it again.
         w->show_question();
         QCoreApplication::processEvents();  // let the text and labels lay themselves out
     }
     state.counters["chars"] = double(w->txt->document()->characterCount() - 1);
-    state.counters["source"] = double(w->lbl[0]->text().size());
+    state.counters["source"] = double(w->pass()->current().text.size());
 }
 
 void BM_show_question_typical(benchmark::State& state) { show_question(state, false, false); }

@@ -52,8 +52,8 @@ void BM_answer(benchmark::State& state) {
     PracticeRun run(bench_bank());
     fill_record(run);
     run.state.now = [] { return today; };
-    run.state.recorder.enabled = record;
     run.choose(law);
+    run.main()->set_recording(record);
     for (auto _ : state) {
         run.answer_right();
         QCoreApplication::processEvents();

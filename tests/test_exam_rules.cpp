@@ -8,9 +8,11 @@
 #include "data/compaction.h"
 #include "data/connection.h"
 #include "data/data_error.h"
+#include "data/recordset.h"
 #include "data/schema.h"
 #include "exam/countdown.h"
 #include "exam/paper.h"
+#include "exam/paper_deal.h"
 #include "exam/paper_results.h"
 #include "exam/paper_settings.h"
 #include "support/program_folder.h"
@@ -169,9 +171,40 @@ private slots:
         QCOMPARE(q.choice_in_row(3), 1);
         QCOMPARE(q.choice_in_row(5), 2);
         QCOMPARE(q.choice_in_row(0), 0);
-        q.correct = QString("3");  // a digit stored as text counts as the number
+        q.correct = 3;
         q.given = 3;
         QVERIFY(q.right());
+        q.given = 1;
+        QVERIFY(!q.right());
+    }
+
+    // A question whose stored answer names none of its choices could only be scored wrong: a
+    // paper never holds it, however often it is dealt.
+    void a_paper_never_holds_a_question_without_a_usable_answer() {
+        std::vector<data::BankSubject> bank = testing_support::sample_bank(6);
+        data::BankSubject& subject = bank[0];
+        subject.questions[1].correct = 0;
+        subject.questions[4].choices[4].clear();  // four choices, and the answer names a fifth
+        subject.questions[4].correct = 5;
+        ProgramFolder folder(bank);
+        auto connection = open_file(folder);
+        auto questions = data::open_recordset(*connection, subject.table_name);
+        const std::vector<int> dealable = dealable_positions(*questions);
+        QCOMPARE(dealable, (std::vector<int>{0, 2, 3, 5}));
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            SeededRandom random(seed);
+            const std::vector<PaperQuestion> paper = deal_paper(*questions, dealable, 10, random);
+            QCOMPARE(int(paper.size()), 4);
+            std::set<int> positions;
+            for (const PaperQuestion& q : paper) {
+                positions.insert(q.position);
+                QVERIFY(q.answerable());
+                QCOMPARE(q.correct, subject.questions[size_t(q.position)].correct);
+                const std::set<int> rows(q.rows.begin() + 1, q.rows.begin() + 1 + q.choice_count);
+                QCOMPARE(rows, (std::set<int>{1, 2, 3, 4, 5}));
+            }
+            QCOMPARE(positions, (std::set<int>{0, 2, 3, 5}));
+        }
     }
 
     void countdown_runs_out() {

@@ -56,7 +56,7 @@ void sit(PracticeRun& run, const std::function<void(PaperWindow*)>& script) {
 // The row (the key to press) that holds the right answer of the question on screen.
 int right_row(PaperWindow* w) {
     const exam::PaperQuestion& q = w->paper()->question(w->current());
-    return q.rows[size_t(q.correct.toInt())];
+    return q.rows[size_t(q.correct)];
 }
 
 int wrong_row(PaperWindow* w) { return right_row(w) == 1 ? 2 : 1; }
@@ -231,7 +231,7 @@ private slots:
             const QColor chosen = ui::colour_from_value(
                 run.state.settings().value(data::field::button_on).toLongLong());
             const exam::PaperQuestion& q = w->paper()->question(0);
-            const int right_choice = q.correct.toInt();
+            const int right_choice = q.correct;
             press_key(w, wrong_row(w));
             const int given = q.given;
             QVERIFY(given != 0 && given != right_choice);
@@ -326,7 +326,7 @@ private slots:
             QVERIFY(application.figure_window() == nullptr);
             QTreeWidgetItem* item = w->review_list->topLevelItem(0);
             QCOMPARE(item->text(1), QString::number(q.rows[size_t(q.given)]));
-            QCOMPARE(item->text(2), QString::number(q.rows[size_t(q.correct.toInt())]));
+            QCOMPARE(item->text(2), QString::number(q.rows[size_t(q.correct)]));
             QCOMPARE(item->text(3), QString("×"));
             // Enter on the list opens the question in review.
             w->review_list->setCurrentItem(item);
@@ -335,8 +335,8 @@ private slots:
             QVERIFY(w->reviewing());
             QTRY_VERIFY(application.figure_window() != nullptr);
             QVERIFY(application.figure_window()->figure_shown());
-            QVERIFY(w->review_info->text().contains(QString("正解 %1").arg(q.rows[size_t(q.correct.toInt())])));
-            QCOMPARE(w->choice[q.correct.toInt()]->palette().color(QPalette::Window), QColor(192, 255, 192));
+            QVERIFY(w->review_info->text().contains(QString("正解 %1").arg(q.rows[size_t(q.correct)])));
+            QCOMPARE(w->choice[q.correct]->palette().color(QPalette::Window), QColor(192, 255, 192));
             QCOMPARE(w->choice[q.given]->palette().color(QPalette::Window), QColor(255, 192, 192));
             QVERIFY(!w->cmd[1]->isEnabled());
             // Escape goes back to the result, and the figure goes.

@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 
+#include "practice/answer_key.h"
 #include "practice/elapsed_clock.h"
 #include "practice/markup.h"
 #include "practice/progress.h"
@@ -182,45 +183,30 @@ private slots:
         QCOMPARE(progress_step("11/10", -1, 10), QString("10/10"));
     }
 
-    void judging_an_answer_data() {
-        QTest::addColumn<QVariant>("stored");
-        QTest::addColumn<int>("choice");
-        QTest::addColumn<bool>("correct");
-        QTest::newRow("number") << QVariant(qint64(3)) << 3 << true;
-        QTest::newRow("other number") << QVariant(qint64(3)) << 4 << false;
-        QTest::newRow("digit as text") << QVariant(QString("3")) << 3 << true;
-        QTest::newRow("digit with blanks") << QVariant(QString(" 5 ")) << 5 << true;
-        QTest::newRow("real") << QVariant(2.0) << 2 << true;
-        QTest::newRow("text") << QVariant(QString("三")) << 3 << false;
-        QTest::newRow("empty") << QVariant(QString()) << 1 << false;
-        QTest::newRow("null") << QVariant() << 1 << false;
-    }
-    void judging_an_answer() {
-        QFETCH(QVariant, stored);
-        QFETCH(int, choice);
-        QFETCH(bool, correct);
-        QCOMPARE(is_correct_choice(stored, choice), correct);
-    }
-
-    void answerable_questions_data() {
+    void reading_the_answer_key_data() {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<int>("choices");
-        QTest::addColumn<bool>("answerable");
-        QTest::newRow("1 of 5") << QVariant(qint64(1)) << 5 << true;
-        QTest::newRow("5 of 5") << QVariant(qint64(5)) << 5 << true;
-        QTest::newRow("5 of 4") << QVariant(qint64(5)) << 4 << false;
-        QTest::newRow("0") << QVariant(qint64(0)) << 5 << false;
-        QTest::newRow("6") << QVariant(qint64(6)) << 5 << false;
-        QTest::newRow("2.5") << QVariant(2.5) << 5 << false;
-        QTest::newRow("digit as text") << QVariant(QString(" 4")) << 4 << true;
-        QTest::newRow("text") << QVariant(QString("two")) << 5 << false;
-        QTest::newRow("null") << QVariant() << 5 << false;
+        QTest::addColumn<int>("key");  // 0: the question cannot be answered
+        QTest::newRow("number") << QVariant(qint64(3)) << 5 << 3;
+        QTest::newRow("1 of 5") << QVariant(qint64(1)) << 5 << 1;
+        QTest::newRow("5 of 5") << QVariant(qint64(5)) << 5 << 5;
+        QTest::newRow("5 of 4") << QVariant(qint64(5)) << 4 << 0;
+        QTest::newRow("0") << QVariant(qint64(0)) << 5 << 0;
+        QTest::newRow("6") << QVariant(qint64(6)) << 5 << 0;
+        QTest::newRow("-1") << QVariant(qint64(-1)) << 5 << 0;
+        QTest::newRow("real") << QVariant(2.0) << 5 << 2;
+        QTest::newRow("2.5") << QVariant(2.5) << 5 << 0;
+        QTest::newRow("digit as text") << QVariant(QString("3")) << 5 << 3;
+        QTest::newRow("digit with blanks") << QVariant(QString(" 4")) << 4 << 4;
+        QTest::newRow("text") << QVariant(QString("三")) << 5 << 0;
+        QTest::newRow("empty") << QVariant(QString()) << 5 << 0;
+        QTest::newRow("null") << QVariant() << 5 << 0;
     }
-    void answerable_questions() {
+    void reading_the_answer_key() {
         QFETCH(QVariant, stored);
         QFETCH(int, choices);
-        QFETCH(bool, answerable);
-        QCOMPARE(is_answerable(stored, choices), answerable);
+        QFETCH(int, key);
+        QCOMPARE(answer_key(stored, choices), key);
     }
 
     void cutting_a_text_too_long_to_show_data() {

@@ -538,7 +538,7 @@ private slots:
         PracticeWindow* w = run.choose(law);
         const QString shown = w->txt->toPlainText();
         QCOMPARE(shown, markers.left(practice::max_question_length) + practice::cut_text_note);
-        QCOMPARE(w->lbl[0]->text(), markers);  // the record itself is untouched
+        QCOMPARE(w->pass()->current().text, markers);  // the question itself is untouched
     }
 
     // A subject without questions: nothing can be answered or skipped, by mouse, keyboard or an

@@ -98,7 +98,7 @@ private slots:
             {"101", 1, 7}, {"102", 2, 4}, {"103", 0, 5}, {"104", 0, 5}, {"105", 0, 5}, {"101", 0, 3}};
         QCOMPARE(run.study_rows(law), expected);
 
-        run.state.recorder.enabled = false;
+        run.main()->set_recording(false);
         run.main()->cmd[6]->click();
         QCOMPARE(run.study_rows(law).size(), expected.size());
         QCOMPARE(run.marks(law)[2].second, true);  // the mark itself is still written

@@ -11,7 +11,6 @@
 #include "data/connection.h"
 #include "data/recordset.h"
 #include "practice/random_source.h"
-#include "study/study_record.h"
 
 namespace app {
 
@@ -57,9 +56,6 @@ struct AppState {
     std::unique_ptr<practice::RandomSource> random = practice::make_system_random();
     // The date and time the study record is written with.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-
-    // The first answer of each question in the pass under way, for the study record.
-    study::PassRecorder recorder;
 
     // The settings row, positioned on its only record before every read or write.
     data::Recordset& settings();

@@ -13,7 +13,7 @@
 #include "practice/figure_window.h"
 #include "practice/practice_window.h"
 #include "practice/result_form.h"
-#include "practice/run_marks.h"
+#include "practice/pass_setup.h"
 #include "practice/subject_form.h"
 #include "print/print_options_dialog.h"
 #include "print/printers.h"
@@ -192,12 +192,14 @@ void Application::exec_question_editor() {
 
 void Application::restart_subject() {
     close_figure_window();
+    // The new pass runs in the order the one under way ended with (number order after its
+    // skipped questions came back), over every question from clear marks.
+    const practice::PassSetup setup = main_->restart_setup();
     state_.close_question_rs();
-    state_.question_rs = data::open_recordset(*state_.db_connection, state_.current_subject);
-    practice::reset_marks(*state_.db_connection, *state_.question_rs, practice::MarkReset::wrong_and_skipped);
+    state_.question_rs = practice::open_pass_questions(*state_.db_connection, state_.current_subject, setup);
     state_.redo_wrong = false;
     main_->show();
-    main_->start_pass();
+    main_->start_pass(setup);
 }
 
 print::PrinterSetup& Application::printers() {

@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/single_instance.h"
 #include "app/start_form.h"
+#include "study/study_record.h"
 #include "practice/result_form.h"
 #include "practice/subject_form.h"
 

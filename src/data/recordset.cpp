@@ -144,8 +144,9 @@ QVariant Recordset::value_at(int position, const QString& field) const {
     return rows_[size_t(position)].values[column];
 }
 
-bool Recordset::flag(const QString& field) const {
-    const QVariant v = value(field);
+namespace {
+// Yes/No: any non-zero number (or "true") is True; NULL and 0 are False.
+bool yes_no(const QVariant& v) {
     if (!v.isValid() || v.isNull()) {
         return false;
     }
@@ -155,6 +156,11 @@ bool Recordset::flag(const QString& field) const {
     }
     return v.toDouble() != 0.0;
 }
+}  // namespace
+
+bool Recordset::flag(const QString& field) const { return yes_no(value(field)); }
+
+bool Recordset::flag_at(int position, const QString& field) const { return yes_no(value_at(position, field)); }
 
 QString Recordset::text(const QString& field) const {
     const QVariant v = value(field);

@@ -60,6 +60,7 @@ public:
     QVariant value_at(int position, const QString& field) const;
     // Yes/No fields: any non-zero number is True; NULL and 0 are False.
     bool flag(const QString& field) const;
+    bool flag_at(int position, const QString& field) const;
     // NULL reads as empty text.
     QString text(const QString& field) const;
     bool has_field(const QString& field) const { return fields_.contains(field); }

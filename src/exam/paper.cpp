@@ -1,20 +1,8 @@
 #include "exam/paper.h"
 
-#include "practice/progress.h"
 #include "practice/question_draw.h"
 
 namespace exam {
-
-int PaperQuestion::choice_in_row(int row) const {
-    for (int k = 1; k < int(rows.size()); ++k) {
-        if (rows[size_t(k)] == row && row > 0) {
-            return k;
-        }
-    }
-    return 0;
-}
-
-bool PaperQuestion::right() const { return given != 0 && practice::is_correct_choice(correct, given); }
 
 std::vector<int> draw_positions(int bank_size, int wanted, practice::RandomSource& random) {
     practice::QuestionDraw draw;

@@ -1,28 +1,22 @@
 #pragma once
 
-#include <QVariant>
 #include <vector>
 
+#include "practice/dealt_question.h"
 #include "practice/random_source.h"
 
 namespace exam {
 
-// One question of a paper: where it stands in the subject's question set, its right answer, the
-// rows its choices were dealt to, and what the candidate has done with it.
-struct PaperQuestion {
-    int position = 0;
-    qint64 question_id = 0;  // the question's identity, for the study record
-    QVariant correct;
-    int choice_count = 4;
-    std::vector<int> rows;  // rows[k]: the row (1..5) choice k stands in; 0 when it is absent
-    int given = 0;          // the choice given (1..5); 0 while unanswered
-    bool flagged = false;   // "見直し"
-    qint64 seconds = 0;     // time the question stood on screen while the paper ran
+// One question of a paper: the question as dealt (its place in the subject's question set, its
+// right answer, the rows of its choices) and what the candidate has done with it. A paper holds
+// only questions with a usable answer.
+struct PaperQuestion : practice::DealtQuestion {
+    int given = 0;         // the choice given (1..5); 0 while unanswered
+    bool flagged = false;  // "見直し"
+    qint64 seconds = 0;    // time the question stood on screen while the paper ran
 
-    // The choice that stands in `row`; 0 when none does.
-    int choice_in_row(int row) const;
     bool answered() const { return given != 0; }
-    bool right() const;
+    bool right() const { return given != 0 && given == correct; }
 };
 
 // `wanted` positions out of a question set of `bank_size`, each at most once, in the order they

@@ -1,4 +1,5 @@
 #include "exam/paper_window.h"
+#include "exam/paper_deal.h"
 
 #include <QCheckBox>
 #include <algorithm>
@@ -86,6 +87,7 @@ PaperWindow::PaperWindow(app::Application& application, QWidget* parent)
     app::AppState& s = state();
     setWindowTitle(" 模擬試験 【" + s.current_subject + "】");
     paper_rs_ = data::open_recordset(*s.db_connection, s.current_subject);
+    dealable_ = dealable_positions(*paper_rs_);
 
     hover_ = std::make_unique<display::ButtonHover>(
         cmd, hovered_, no_button,
@@ -117,7 +119,7 @@ app::AppState& PaperWindow::state() { return application_.state(); }
 
 PaperWindow::Page PaperWindow::page() const { return Page(pages->currentIndex()); }
 
-int PaperWindow::bank_size() const { return paper_rs_->record_count(); }
+int PaperWindow::bank_size() const { return int(dealable_.size()); }
 
 ui::MoveSurface* PaperWindow::make_surface() {
     auto* surface = new ui::MoveSurface;
@@ -287,13 +289,17 @@ void PaperWindow::load_start_page() {
                             .arg(minutes_text(settings_.minutes))
                             .arg(settings_.pass_mark));
     const int bank = bank_size();
+    QStringList notes;
     if (bank == 0) {
-        start_note->setText("この科目には問題がないため、模擬試験を始められません");
+        notes << "この科目には問題がないため、模擬試験を始められません";
     } else if (bank < settings_.question_count) {
-        start_note->setText(QString("この科目の問題は %1問しかないため、%1問すべてを出題します").arg(bank));
-    } else {
-        start_note->clear();
+        notes << QString("この科目の問題は %1問しかないため、%1問すべてを出題します").arg(bank);
     }
+    // A question without a usable answer is never dealt: it could only be scored wrong.
+    if (const int left_out = paper_rs_->record_count() - bank; left_out > 0) {
+        notes << QString("正解が登録されていない %1問は出題しません").arg(left_out);
+    }
+    start_note->setText(notes.join("　"));
     start_note->setVisible(!start_note->text().isEmpty());
     cmd[start]->setEnabled(bank > 0);
     fill_history(start_history);
@@ -330,17 +336,7 @@ void PaperWindow::start_paper() {
     if (bank_size() == 0) {
         return;
     }
-    std::vector<PaperQuestion> questions;
-    for (int position : draw_positions(bank_size(), settings_.question_count, *s.random)) {
-        paper_rs_->move_to(position);
-        PaperQuestion q;
-        q.position = position;
-        q.question_id = paper_rs_->value(data::field::question_id).toLongLong();
-        q.correct = paper_rs_->value(data::field::correct);
-        q.choice_count = paper_rs_->text(data::field::choice(5)).isEmpty() ? 4 : 5;
-        q.rows = practice::shuffle_rows(q.choice_count, *s.random);
-        questions.push_back(q);
-    }
+    std::vector<PaperQuestion> questions = deal_paper(*paper_rs_, dealable_, settings_.question_count, *s.random);
     paper_.emplace(std::move(questions));
     current_ = -1;
     shown_at_used_ = 0;
@@ -414,8 +410,7 @@ void PaperWindow::show_question(int i) {
     cmd[next]->setEnabled(i + 1 < paper_->size());
     review_info->setVisible(reviewing_);
     if (reviewing_) {
-        const int right = q.correct.toInt();
-        const int right_row = right >= 1 && right <= 5 ? q.rows[size_t(right)] : 0;
+        const int right_row = q.row_of(q.correct);
         review_info->setText(QString("あなたの解答 %1　　正解 %2　　%3")
                                  .arg(row_text(q.given ? q.rows[size_t(q.given)] : 0), row_text(right_row),
                                       q.given == 0 ? "未解答" : (q.right() ? "正解" : "不正解")));
@@ -435,7 +430,7 @@ void PaperWindow::paint_rows() {
     for (int k = 1; k <= q.choice_count; ++k) {
         QColor back = Qt::white;
         if (reviewing_) {
-            if (practice::is_correct_choice(q.correct, k)) {
+            if (k == q.correct) {
                 back = right_back;
             } else if (q.given == k) {
                 back = wrong_back;
@@ -547,8 +542,7 @@ void PaperWindow::fill_review_list() {
     for (int i = 0; i < paper_->size(); ++i) {
         const PaperQuestion& q = paper_->question(i);
         paper_rs_->move_to(q.position);
-        const int right = q.correct.toInt();
-        const int right_row = right >= 1 && right <= 5 ? q.rows[size_t(right)] : 0;
+        const int right_row = q.row_of(q.correct);
         QString question = paper_rs_->text(data::field::question).simplified();
         if (question.size() > 40) {
             question = question.left(40) + "…";
@@ -566,7 +560,8 @@ void PaperWindow::close_figure() { application_.close_figure_window(); }
 
 void PaperWindow::cmd_click(int i) {
     if (i >= answer_first && i <= 5) {
-        answer_row(practice::answer_row_of(cmd[i]));
+        // Button k stands for choice k, wherever it was dealt.
+        answer_row(paper_ ? paper_->question(current_).row_of(i) : 0);
         return;
     }
     switch (i) {

@@ -129,6 +129,8 @@ private:
 
     app::Application& application_;
     std::unique_ptr<data::Recordset> paper_rs_;
+    // The questions of the subject a paper may hold (those with a usable answer).
+    std::vector<int> dealable_;
     PaperSettings settings_;
     std::optional<Paper> paper_;
     Countdown countdown_;

@@ -241,7 +241,7 @@ void PracticeWindow::load() {
     unlock_ticks_ = 0;
     Picture1.for_each([this](int, QLabel* p) { p->move((surface_->width() - p->width()) / 2, p->y()); });
     apply_theme();
-    start_pass();
+    start_pass(chosen_setup());
 }
 
 void PracticeWindow::apply_theme() {
@@ -326,16 +326,16 @@ void PracticeWindow::timer_tick(int i) {
 }
 
 void PracticeWindow::clock_tick() {
-    if (!clock_.tick(time_of_day_text(state().time_of_day()))) {
+    if (!pass_ || !pass_->tick(time_of_day_text(state().time_of_day()))) {
         return;
     }
-    if (clock_.time_is_up()) {
+    if (pass_->clock().time_is_up()) {
         timer[0].stop();
         lbl[10]->setText("時間切れ");
         set_text_colour(lbl[10], rgb(192, 0, 0));
         return;
     }
-    lbl[10]->setText(elapsed_text(clock_.elapsed()));
+    lbl[10]->setText(elapsed_text(pass_->clock().elapsed()));
 }
 
 void PracticeWindow::menu_subject_click() {
@@ -354,18 +354,17 @@ void PracticeWindow::menu_subject_click() {
     // A subject chosen from the menu gets its numbers made 1..N again, in their present order.
     reset_marks(*s.db_connection, *s.question_rs, MarkReset::renumber_and_clear);
     s.redo_wrong = false;
-    start_pass();
+    start_pass(chosen_setup());
 }
 
 void PracticeWindow::keyPressEvent(QKeyEvent* event) {
     const QString key = event->text();
     if (key.size() == 1 && key[0] >= '1' && key[0] <= '5') {
-        for (int k = 1; k <= 5; ++k) {
-            if (cmd[k]->isVisible() && cmd[k]->isEnabled() && cmd[k]->text() == key) {
-                cmd[k]->click();
-                return;
-            }
+        const int k = on_question() ? pass_->current().choice_in_row(key[0].unicode() - '0') : 0;
+        if (k > 0 && cmd[k]->isVisible() && cmd[k]->isEnabled()) {
+            cmd[k]->click();
         }
+        return;
     } else if (key.compare("s", Qt::CaseInsensitive) == 0 && cmd[6]->isVisible() && cmd[6]->isEnabled()) {
         cmd[6]->click();
         return;
@@ -401,7 +400,6 @@ void PracticeWindow::closeEvent(QCloseEvent* event) {
         t.stop();
     }
     if (!discarding_) {
-        labels_bound_ = false;
         application_.close_figure_window();
         application_.close_task_icon();
         app::run_shutdown(state());

@@ -7,8 +7,9 @@
 #include <array>
 
 #include "display/button_hover.h"
-#include "practice/elapsed_clock.h"
-#include "practice/question_draw.h"
+#include <optional>
+
+#include "practice/practice_pass.h"
 #include "study/study_record.h"
 #include "ui/colour_button.h"
 #include "ui/control_array.h"
@@ -34,11 +35,15 @@ public:
 
     explicit PracticeWindow(app::Application& application, QWidget* parent = nullptr);
 
-    void start_pass();
+    // Starts a pass on the current subject. A whole pass runs over the question set as it
+    // stands; the other kinds open their own.
+    void start_pass(const PassSetup& setup);
     // A pass over the given questions of a subject (the weak-question pass of 学習記録); it runs
     // like a redo pass, in the order set on the subject chooser.
     void start_weak_pass(const study::WeakPassRequest& request);
-    void choose_current_question();
+    // The pass that follows when the subject's questions were changed (editor, import): the
+    // order the pass under way ended with.
+    PassSetup restart_setup() const;
     void show_question();
     void render_question_text();
     void next_question();
@@ -47,8 +52,12 @@ public:
     // Closes the window without its closing steps (the database is already closed).
     void discard();
 
-    int pass_count() const { return pass_count_; }
-    qint64 elapsed_seconds() const { return clock_.elapsed(); }
+    int pass_count() const { return pass_ ? pass_->dealt_count() : 0; }
+    qint64 elapsed_seconds() const { return pass_ ? pass_->clock().elapsed() : 0; }
+    const PracticePass* pass() const { return pass_ ? &*pass_ : nullptr; }
+    // Off, answers leave no study record, for this pass and the ones after it (the benchmark
+    // compares the two).
+    void set_recording(bool on);
     int error_picture_index() const { return error_picture_index_; }
     bool editor_unlock_open() const { return editor_unlock_open_; }
     const QString& caption_prefix() const { return caption_prefix_; }
@@ -88,17 +97,15 @@ private:
     bool on_question() const;
     void set_skip_available(bool available);
 
-    void copy_record_to_labels();
+    // The whole subject in the order chosen on the subject chooser.
+    PassSetup chosen_setup() const;
     void place_row(int k, int row);
     void hide_rows();
     void show_rows();
-    void set_choice_font();
 
     void cmd_click(int i);
     void answer(int k);
     void skip_question();
-    // Sets marks of the current question and writes its study record, in one transaction.
-    void mark_and_record(std::initializer_list<std::pair<QString, bool>> marks, study::Outcome outcome);
     void quit_clicked();
     bool finish_pass();
     void clear_marks_of_question_set();
@@ -121,17 +128,13 @@ private:
     ui::MouseMoveWatcher* hover_watcher_ = nullptr;
     std::unique_ptr<display::ButtonHover> hover_;
     QString caption_prefix_;
-    int pass_count_ = 0;
-    QuestionDraw draw_;
-    ElapsedClock clock_;
+    std::optional<PracticePass> pass_;
+    bool recording_ = true;
     int error_picture_index_ = 0;
     bool editor_unlock_open_ = false;
     int unlock_ticks_ = 0;
-    bool labels_bound_ = false;
     bool quit_by_keyboard_ = false;
     bool discarding_ = false;
-    // The skipped questions are coming back at the end of a pass.
-    bool skip_phase_ = false;
 };
 
 }  // namespace practice

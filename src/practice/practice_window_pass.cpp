@@ -1,5 +1,5 @@
-// The run of a pass in the practice window: choosing and showing questions, answers, skips and
-// the end of the pass.
+// The practice window's side of a pass: it starts the pass model, paints the question it deals
+// and hands it the trainee's answers and skips.
 #include <QMovie>
 
 #include "app/application.h"
@@ -18,11 +18,31 @@
 
 namespace practice {
 
-namespace {
-QString shown_value(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
-}  // namespace
+int PracticeWindow::row_of(int k) const {
+    return on_question() && cmd[k]->isVisible() ? pass_->current().row_of(k) : 0;
+}
 
-int PracticeWindow::row_of(int k) const { return cmd[k]->isVisible() ? answer_row_of(cmd[k]) : 0; }
+void PracticeWindow::set_recording(bool on) {
+    recording_ = on;
+    if (pass_) {
+        pass_->recorder().enabled = on;
+    }
+}
+
+PassSetup PracticeWindow::restart_setup() const {
+    if (pass_) {
+        return pass_->restart_setup();
+    }
+    PassSetup setup;
+    setup.order_by_number = state_const().order_by_number;
+    return setup;
+}
+
+PassSetup PracticeWindow::chosen_setup() const {
+    PassSetup setup;
+    setup.order_by_number = state_const().order_by_number;
+    return setup;
+}
 
 void PracticeWindow::clear_marks_of_question_set() {
     app::AppState& s = state();
@@ -32,57 +52,40 @@ void PracticeWindow::clear_marks_of_question_set() {
     reset_marks(*s.db_connection, *s.question_rs, MarkReset::wrong_and_skipped);
 }
 
-void PracticeWindow::copy_record_to_labels() {
-    // The labels follow the current record of the question set, as bound labels would.
-    if (!labels_bound_) {
-        return;
-    }
-    data::Recordset* rs = state().question_rs.get();
-    const bool on_record = rs && !rs->bof() && !rs->eof();
-    auto field_text = [&](const QString& f) { return on_record ? shown_value(rs->value(f)) : QString(); };
-    lbl[0]->setText(field_text(data::field::question));
-    for (int k = 1; k <= 5; ++k) {
-        lbl[k]->setText(field_text(data::field::choice(k)));
-    }
-    lbl[6]->setText(field_text(data::field::number));
-    lbl[12]->setText(field_text(data::field::example_number));
-}
-
-void PracticeWindow::start_pass() {
+void PracticeWindow::start_pass(const PassSetup& setup) {
     app::AppState& s = state();
     lbl[8]->hide();
-    if (s.redo_wrong) {
+    if (setup.kind != PassSetup::Kind::whole) {
         s.close_question_rs();
-        s.question_rs = data::open_recordset(*s.db_connection, s.current_subject, data::RowFilter::checked_only);
-        s.question_rs->sort(data::field::number);
-        reset_marks(*s.db_connection, *s.question_rs, MarkReset::wrong_only);
+        s.question_rs = open_pass_questions(*s.db_connection, s.current_subject, setup);
+    }
+    if (setup.kind == PassSetup::Kind::wrong_again) {
         lbl[8]->setText("不正解だった問題をやり直しています");
         lbl[8]->show();
     }
-    s.recorder.start_pass();
     setWindowTitle(caption_prefix_ + "【" + s.current_subject + "】");
-    const int count = s.question_rs ? s.question_rs->record_count() : 0;
-    skip_phase_ = false;
-    lbl[7]->setText(progress_text(1, count));
-    draw_.reset(count);
-    if (s.question_rs) {
-        s.question_rs->move_first();
-    }
-    pass_count_ = 0;
-    labels_bound_ = true;
-    copy_record_to_labels();
-    if (count > 0) {
+    pass_.emplace(*s.db_connection, *s.random, [&s] { return s.now(); });
+    pass_->recorder().enabled = recording_;
+    pass_->start(s.question_rs.get(), s.current_subject, setup, time_of_day_text(s.time_of_day()));
+    lbl[7]->setText(progress_text(pass_->progress(), pass_->total()));
+    if (pass_->on_question()) {
         show_question();
     } else {
         // A pass without questions (an empty subject): nothing to answer and nothing to skip, by
         // any way in, the keyboard and assistive actions included.
+        for (int i : {1, 2, 3, 4, 5, 6, 12}) {
+            lbl[i]->clear();
+        }
         hide_rows();
         set_skip_available(false);
         txt->clear();
         lbl[8]->setText("出題する問題がありません");
         lbl[8]->show();
     }
-    clock_.start(time_of_day_text(s.time_of_day()));
+    if (setup.kind == PassSetup::Kind::weak) {
+        lbl[8]->setText("苦手な問題を練習しています");
+        lbl[8]->show();
+    }
     timer[0].setInterval(100);
     timer[0].start();
     timer[1].setInterval(2000);
@@ -97,97 +100,68 @@ void PracticeWindow::start_weak_pass(const study::WeakPassRequest& request) {
     app::AppState& s = state();
     application_.close_figure_window();
     s.current_subject = request.subject;
-    s.close_question_rs();
-    s.question_rs = data::open_recordset(*s.db_connection, request.subject);
-    // The whole subject starts clear, so that a redo pass afterwards holds only this pass's
-    // wrong answers.
-    reset_marks(*s.db_connection, *s.question_rs, MarkReset::wrong_and_skipped);
-    s.question_rs->keep_only(data::field::question_id, request.questions);
-    s.question_total = s.question_rs->record_count();
-    s.order_by_number = s.settings().flag(data::field::question_order);
     s.redo_wrong = false;
+    PassSetup setup;
+    setup.kind = PassSetup::Kind::weak;
+    setup.order_by_number = s.settings().flag(data::field::question_order);
+    setup.questions = request.questions;
     cmd[6]->show();
-    start_pass();
-    lbl[8]->setText("苦手な問題を練習しています");
-    lbl[8]->show();
-}
-
-void PracticeWindow::choose_current_question() {
-    app::AppState& s = state();
-    if (s.order_by_number) {
-        return;
-    }
-    const int position = draw_.draw(*s.random);
-    if (position >= 0) {
-        s.question_rs->move_to(position);
-        copy_record_to_labels();
-    }
-}
-
-void PracticeWindow::place_row(int k, int row) { place_answer_row(cmd[k], lbl[k], row); }
-
-void PracticeWindow::set_choice_font() {
-    const bool fixed = state().question_rs->flag(data::field::fixed_pitch);
-    for (int k = 1; k <= 5; ++k) {
-        practice::set_choice_font(lbl[k], fixed);
-    }
+    start_pass(setup);
+    s.question_total = s.question_rs->record_count();
 }
 
 void PracticeWindow::show_question() {
     app::AppState& s = state();
-    choose_current_question();
+    const DealtQuestion& q = pass_->current();
+    hide_rows();
+    for (int k = 1; k <= 5; ++k) {
+        lbl[k]->setText(q.choices[size_t(k)]);
+    }
+    lbl[6]->setText(q.number);
+    lbl[12]->setText(q.example_number);
     // The choice font is chosen before the rows are laid out, so that a label is centred on
     // its button by the height it will really have.
-    set_choice_font();
-    const bool five_choices = !lbl[5]->text().isEmpty();
-    if (s.order_by_number) {
-        for (int k = 1; k <= 5; ++k) {
-            place_row(k, k);
-        }
-    } else {
-        const std::vector<int> rows = shuffle_rows(five_choices ? 5 : 4, *s.random);
-        for (int k = 1; k <= 5; ++k) {
-            place_row(k, rows[size_t(k)] > 0 ? rows[size_t(k)] : k);
-        }
+    for (int k = 1; k <= 5; ++k) {
+        practice::set_choice_font(lbl[k], q.fixed_pitch);
+    }
+    for (int k = 1; k <= 5; ++k) {
+        place_row(k, q.row_of(k) > 0 ? q.row_of(k) : k);
     }
     application_.close_figure_window();
-    s.figure_size = s.question_rs->value(data::field::figure).toByteArray().size();
-    if (s.figure_size > 0) {
+    s.figure_size = q.has_figure ? s.question_rs->value(data::field::figure).toByteArray().size() : 0;
+    if (q.has_figure) {
         application_.show_figure_window();
     }
-    ++pass_count_;
-    s.recorder.question_shown(s.now());
     render_question_text();
     show_rows();
     // A question stored without a usable answer cannot be answered: it says so, and it can
     // always be skipped (in the skip phase: left), so that the pass still comes to its end.
-    const bool answerable =
-        is_answerable(s.question_rs->value(data::field::correct), five_choices ? 5 : 4);
-    if (!answerable) {
+    if (!q.answerable()) {
         for (int k = 1; k <= 5; ++k) {
             cmd[k]->setEnabled(false);
         }
-        note->setText(skip_phase_ ? "正解が登録されていないため回答できません。スキップで次へ進みます"
-                                  : "正解が登録されていないため回答できません。スキップしてください");
+        note->setText(pass_->phase() == PracticePass::Phase::skipped_again
+                          ? "正解が登録されていないため回答できません。スキップで次へ進みます"
+                          : "正解が登録されていないため回答できません。スキップしてください");
         note->show();
     }
-    set_skip_available(!skip_phase_ || !answerable);
+    set_skip_available(pass_->can_skip());
 }
+
+void PracticeWindow::place_row(int k, int row) { place_answer_row(cmd[k], lbl[k], row); }
 
 void PracticeWindow::set_skip_available(bool available) {
     cmd[6]->setVisible(available);
     cmd[6]->setEnabled(available);
 }
 
-bool PracticeWindow::on_question() const {
-    const data::Recordset* rs = state_const().question_rs.get();
-    return rs && !rs->bof() && !rs->eof();
-}
+bool PracticeWindow::on_question() const { return pass_ && pass_->on_question(); }
 
 void PracticeWindow::show_rows() {
     const QColor answer = ui::colour_from_value(state().settings().value(data::field::answer_colour).toLongLong());
+    const int choices = pass_->current().choice_count;
     for (int k = 1; k <= 5; ++k) {
-        const bool present = k < 5 || !lbl[5]->text().isEmpty();
+        const bool present = k <= choices;
         ui::set_text_colour(lbl[k], answer);
         lbl[k]->setVisible(present);
         cmd[k]->setVisible(present);
@@ -206,7 +180,9 @@ void PracticeWindow::hide_rows() {
     txt->hide();
 }
 
-void PracticeWindow::render_question_text() { render_question(txt, lbl[0]->text(), state().settings()); }
+void PracticeWindow::render_question_text() {
+    render_question(txt, on_question() ? pass_->current().text : QString(), state().settings());
+}
 
 void PracticeWindow::cmd_click(int i) {
     if (i == 0) {
@@ -230,55 +206,31 @@ void PracticeWindow::quit_clicked() {
 }
 
 void PracticeWindow::skip_question() {
-    if (!on_question()) {
-        return;
+    if (on_question() && pass_->skip()) {
+        next_question();
     }
-    if (skip_phase_) {
-        // Only a question that cannot be answered offers the skip button here: it is left as
-        // not answered, and counts as wrong in the result.
-        mark_and_record({{data::field::skip, false}, {data::field::check, true}}, study::Outcome::skipped);
-    } else {
-        mark_and_record({{data::field::skip, true}}, study::Outcome::skipped);
-    }
-    next_question();
-}
-
-void PracticeWindow::mark_and_record(std::initializer_list<std::pair<QString, bool>> marks, study::Outcome outcome) {
-    app::AppState& s = state();
-    data::Recordset& rs = *s.question_rs;
-    // The mark and the study record reach the file in one commit: both or neither.
-    data::Transaction transaction(*s.db_connection);
-    for (const auto& [mark, value] : marks) {
-        rs.set_value(mark, value);
-    }
-    rs.update();
-    bool has_id = false;
-    const qint64 id = rs.value(data::field::question_id).toLongLong(&has_id);
-    if (has_id) {
-        s.recorder.answered(*s.db_connection, s.current_subject, id, outcome, s.now());
-    }
-    transaction.commit();
 }
 
 void PracticeWindow::answer(int k) {
     if (!on_question()) {
         return;
     }
-    app::AppState& s = state();
-    data::Recordset& rs = *s.question_rs;
-    if (is_correct_choice(rs.value(data::field::correct), k)) {
-        cmd[k]->setEnabled(false);
-        mark_and_record({{data::field::skip, false}}, study::Outcome::right);
-        lbl[7]->setText(progress_step(lbl[7]->text(), 1, rs.record_count()));
-        next_question();
-        return;
+    switch (pass_->answer_choice(k)) {
+        case PracticePass::Answer::right:
+            cmd[k]->setEnabled(false);
+            lbl[7]->setText(progress_text(pass_->progress(), pass_->total()));
+            next_question();
+            break;
+        case PracticePass::Answer::wrong:
+            if (state().settings().flag(data::field::error_character)) {
+                show_error_character();
+            }
+            cmd[k]->setEnabled(false);
+            ui::set_text_colour(lbl[k], QColor(128, 128, 128));
+            break;
+        case PracticePass::Answer::ignored:
+            break;
     }
-    if (s.settings().flag(data::field::error_character)) {
-        show_error_character();
-    }
-    cmd[k]->setEnabled(false);
-    ui::set_text_colour(lbl[k], QColor(128, 128, 128));
-    mark_and_record({{data::field::check, true}}, study::Outcome::wrong);
 }
 
 void PracticeWindow::show_error_character() {
@@ -294,57 +246,46 @@ void PracticeWindow::show_error_character() {
     }
 }
 
+// Paints what the pass dealt after an answer or a skip: the next question, the skipped ones
+// again, or the end of the pass.
 void PracticeWindow::next_question() {
-    app::AppState& s = state();
     application_.close_figure_window();
     hide_rows();
-    data::Recordset& rs = *s.question_rs;
-    if (pass_count_ < rs.record_count()) {
-        rs.move_next();
-        copy_record_to_labels();
-        show_question();
-        return;
-    }
-    for (rs.move_first(); !rs.eof() && !rs.flag(data::field::skip); rs.move_next()) {
-    }
-    if (!rs.eof()) {
-        copy_record_to_labels();
-        lbl[8]->setText("スキップした問題をやり直しています");
-        lbl[8]->show();
-        skip_phase_ = true;
-        s.order_by_number = true;
-        show_question();
-        return;
+    switch (pass_->phase()) {
+        case PracticePass::Phase::main:
+            show_question();
+            return;
+        case PracticePass::Phase::skipped_again:
+            lbl[8]->setText("スキップした問題をやり直しています");
+            lbl[8]->show();
+            show_question();
+            return;
+        case PracticePass::Phase::empty:
+        case PracticePass::Phase::over:
+            break;
     }
     if (!finish_pass()) {
         return;
     }
     clear_marks_of_question_set();
-    start_pass();
+    start_pass(chosen_setup());
 }
 
 // The end of a pass: the counts, the result window, then a redo pass or another subject.
 // False when nothing more is to be done here (a redo pass has started, or the program ends).
 bool PracticeWindow::finish_pass() {
     app::AppState& s = state();
-    data::Recordset& rs = *s.question_rs;
-    lbl[7]->setText(progress_step(lbl[7]->text(), -1, rs.record_count()));
-    s.result_total = rs.record_count();
-    s.result_correct = 0;
-    for (rs.move_first(); !rs.eof(); rs.move_next()) {
-        if (!rs.flag(data::field::check)) {
-            ++s.result_correct;
-        }
-    }
-    s.result_wrong = s.result_total - s.result_correct;
+    lbl[7]->setText(progress_text(pass_->progress(), pass_->total()));
+    s.result_total = pass_->result().total;
+    s.result_correct = pass_->result().correct;
+    s.result_wrong = pass_->result().wrong;
     timer[0].stop();
     application_.exec_result_form();
     if (!s.db_connection) {
         return false;  // the result window ended the program
     }
     if (s.redo_wrong) {
-        s.order_by_number = true;
-        start_pass();  // a redo pass may be skipped through like any other
+        start_pass(pass_->wrong_again_setup());  // a redo pass may be skipped through like any other
         return false;
     }
     application_.exec_subject_form();

@@ -21,24 +21,6 @@ QString progress_step(const QString& text, int step, int total) {
     return progress_text(progress_number(text) + step, total);
 }
 
-bool is_correct_choice(const QVariant& stored_correct, int k) {
-    if (stored_correct.isNull()) {
-        return false;
-    }
-    bool numeric = false;
-    const double value = stored_correct.toString().trimmed().toDouble(&numeric);
-    return numeric && value == double(k);
-}
-
-bool is_answerable(const QVariant& stored_correct, int choice_count) {
-    for (int k = 1; k <= choice_count; ++k) {
-        if (is_correct_choice(stored_correct, k)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 int success_rate(int correct, int total) {
     if (total <= 0) {
         return 0;

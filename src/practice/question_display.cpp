@@ -82,10 +82,6 @@ void fit_choice_label(const ui::ColourButton* button, QLabel* label) {
     label->setGeometry(label->x(), button->y() + button->height() / 2 - height / 2, width, height);
 }
 
-int answer_row_of(const ui::ColourButton* button) {
-    return (button->y() - ui::twips(first_row_top)) / ui::twips(row_spacing) + 1;
-}
-
 void render_question(ui::RichTextBox* box, const QString& source, data::Recordset& settings) {
     auto colour = [&](const QString& f) { return ui::colour_from_value(settings.value(f).toLongLong()); };
     const RenderedText shown = cut_to_length(render_markup(source));

@@ -34,8 +34,6 @@ void place_answer_row(ui::ColourButton* button, QLabel* label, int row);
 // Lays a choice label out again beside its button, at the height its text now needs (after a
 // change of text size, for example).
 void fit_choice_label(const ui::ColourButton* button, QLabel* label);
-// The row a visible answer button stands in.
-int answer_row_of(const ui::ColourButton* button);
 
 // The question text of `source` with its blanks and underlined passages, in the settings'
 // colours, size and emphasis.
