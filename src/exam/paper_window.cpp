@@ -20,7 +20,7 @@
 #include "exam/paper_settings_dialog.h"
 #include "practice/elapsed_clock.h"
 #include "practice/progress.h"
-#include "practice/question_display.h"
+#include "practice/question_view.h"
 #include "practice/question_draw.h"
 #include "ui/colour.h"
 #include "ui/fonts.h"
@@ -198,21 +198,15 @@ QWidget* PaperWindow::build_paper_page() {
     countdown_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     countdown_label->setAccessibleName("残り時間");
 
-    shape_ = new ui::RectangleShape(page);
-    shape_->setGeometry(twips_rect(area_left + 480, 765, 10945, 2415));
-    txt = new ui::RichTextBox(page);
-    txt->setObjectName("txt");
-    txt->setGeometry(twips_rect(area_left + 570, 825, 10815, 2295));
-    txt->setAccessibleName("問題文");
+    view_ = new practice::QuestionView(page, area_left, "choice_%1");
+    shape_ = view_->frame();
+    txt = view_->text_box();
     for (int k = 1; k <= 5; ++k) {
-        QLabel* label = practice::make_choice_label(page, k);
-        label->setObjectName(QString("choice_%1").arg(k));
-        label->move(label->x() + twips(area_left), label->y());
-        choice.add(k, label);
-        ui::ColourButton* button = practice::make_answer_button(page, k);
-        button->move(button->x() + twips(area_left), button->y());
-        cmd.add(k, button);
+        choice.add(k, view_->label(k));
+        cmd.add(k, view_->button(k));
     }
+    connect(view_, &practice::QuestionView::choice_pressed, this,
+            [this](int k) { answer_row(paper_ ? paper_->question(current_).row_of(k) : 0); });
     make_button(previous, "前の問題", page, twips_rect(area_left + 480, 7440, 1500, 495));
     make_button(next, "次の問題", page, twips_rect(area_left + 2100, 7440, 1500, 495));
     review_info = make_label(QString(), page, twips_rect(area_left + 3780, 7440, 4500, 495), 11);
@@ -270,13 +264,8 @@ void PaperWindow::apply_theme() {
             }
         }
     }
-    ui::set_back_colour(txt, screen);
-    ui::set_back_colour(txt->viewport(), screen);
-    shape_->set_line_colour(question);
+    view_->apply_theme(settings);
     ui::set_text_colour(review_flag, question);
-    for (int k = 1; k <= 5; ++k) {
-        practice::style_choice_label(choice[k], settings);
-    }
     hover_->reset();
 }
 
@@ -384,19 +373,7 @@ void PaperWindow::show_question(int i) {
     paper_rs_->move_to(q.position);
     data::Recordset& settings = state().settings();
     question_heading->setText(QString("問題 %1 / %2").arg(i + 1).arg(paper_->size()));
-    practice::render_question(txt, paper_rs_->text(data::field::question), settings);
-    const bool fixed = paper_rs_->flag(data::field::fixed_pitch);
-    for (int k = 1; k <= 5; ++k) {
-        QLabel* label = choice[k];
-        label->setText(paper_rs_->text(data::field::choice(k)));
-        practice::set_choice_font(label, fixed);
-        const bool present = k <= q.choice_count;
-        label->setVisible(present);
-        cmd[k]->setVisible(present);
-        if (present) {
-            practice::place_answer_row(cmd[k], label, q.rows[size_t(k)]);
-        }
-    }
+    view_->show_question(q, settings);
     {
         const QSignalBlocker block(review_flag);
         review_flag->setChecked(q.flagged);
@@ -560,9 +537,7 @@ void PaperWindow::close_figure() { application_.close_figure_window(); }
 
 void PaperWindow::cmd_click(int i) {
     if (i >= answer_first && i <= 5) {
-        // Button k stands for choice k, wherever it was dealt.
-        answer_row(paper_ ? paper_->question(current_).row_of(i) : 0);
-        return;
+        return;  // the answer buttons reach answer_row() through the question view
     }
     switch (i) {
         case previous:
@@ -597,7 +572,7 @@ void PaperWindow::keyPressEvent(QKeyEvent* event) {
     const QString key = event->text();
     if (page() == Page::paper && key.size() == 1 && key[0] >= '1' && key[0] <= '5') {
         if (!reviewing_) {
-            answer_row(key[0].digitValue());
+            view_->press_row(paper_->question(current_), key[0].digitValue());
         }
         return;
     }

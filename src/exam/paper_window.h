@@ -33,6 +33,10 @@ class RectangleShape;
 class MoveSurface;
 }  // namespace ui
 
+namespace practice {
+class QuestionView;
+}  // namespace practice
+
 namespace exam {
 
 class PaperSettingsDialog;
@@ -144,6 +148,7 @@ private:
     std::unique_ptr<display::ButtonHover> hover_;
     std::vector<ui::MoveSurface*> surfaces_;
     ui::RectangleShape* shape_ = nullptr;
+    practice::QuestionView* view_ = nullptr;
 };
 
 }  // namespace exam

@@ -11,7 +11,7 @@
 
 #include "app/application.h"
 #include "app/shutdown.h"
-#include "practice/question_display.h"
+#include "practice/question_view.h"
 #include "practice/run_marks.h"
 #include "data/schema.h"
 #include "ui/colour.h"
@@ -69,26 +69,22 @@ void PracticeWindow::build_controls() {
     QFont label_font_exact = label_font;
     label_font_exact.setPointSizeF(11.25);
 
-    shape = new ui::RectangleShape(surface_);
-    shape->setObjectName("shape");
-    shape->setGeometry(twips_rect(480, 765, 10945, 2415));
-
-    txt = new ui::RichTextBox(surface_);
-    txt->setObjectName("txt");
-    txt->setGeometry(twips_rect(570, 825, 10815, 2295));
-    txt->setAccessibleName("問題文");
+    view_ = new QuestionView(surface_, 0, "lbl_%1");
+    shape = view_->frame();
+    txt = view_->text_box();
+    connect(view_, &QuestionView::choice_pressed, this, [this](int k) { answer(k); });
 
     for (int i = 0; i <= 12; ++i) {
         QLabel* label = nullptr;
         if (i >= 1 && i <= 5) {
-            label = make_choice_label(surface_, i);
+            label = view_->label(i);
         } else {
             label = new QLabel(surface_);
             label->setTextFormat(Qt::PlainText);  // question data is shown as written, never as markup
             label->setFont(label_font_exact);
             label->setMouseTracking(true);  // moves over a label clear the highlight
+            label->setObjectName(QString("lbl_%1").arg(i));
         }
-        label->setObjectName(QString("lbl_%1").arg(i));
         lbl.add(i, label);
     }
     lbl[0]->setText("問題");
@@ -123,7 +119,7 @@ void PracticeWindow::build_controls() {
     quit->installEventFilter(this);
     cmd.add(0, quit);
     for (int k = 1; k <= 5; ++k) {
-        cmd.add(k, make_answer_button(surface_, k));
+        cmd.add(k, view_->button(k));
     }
     auto* skip = new ui::ColourButton(QString(), surface_);
     skip->setGeometry(twips_rect(480, 7440, 735, 555));
@@ -251,19 +247,11 @@ void PracticeWindow::apply_theme() {
     const QColor question = colour(data::field::question_colour);
     set_back_colour(surface_, screen);
     txt->hide();
-    set_back_colour(txt, screen);
-    set_back_colour(txt->viewport(), screen);
+    view_->apply_theme(settings);
     render_question_text();
     txt->show();
     for (int i : {6, 7, 9, 10, 11, 12}) {
         set_text_colour(lbl[i], question);
-    }
-    shape->set_line_colour(question);
-    for (int k = 1; k <= 5; ++k) {
-        style_choice_label(lbl[k], settings);
-        // A new size wraps the choice onto more or fewer lines: its row is laid out again now,
-        // not at the next question.
-        fit_choice_label(cmd[k], lbl[k]);
     }
     state().button_on_colour = settings.text(data::field::button_on);
     state().button_off_colour = settings.text(data::field::button_off);
@@ -360,9 +348,8 @@ void PracticeWindow::menu_subject_click() {
 void PracticeWindow::keyPressEvent(QKeyEvent* event) {
     const QString key = event->text();
     if (key.size() == 1 && key[0] >= '1' && key[0] <= '5') {
-        const int k = on_question() ? pass_->current().choice_in_row(key[0].unicode() - '0') : 0;
-        if (k > 0 && cmd[k]->isVisible() && cmd[k]->isEnabled()) {
-            cmd[k]->click();
+        if (on_question()) {
+            view_->press_row(pass_->current(), key[0].unicode() - '0');
         }
         return;
     } else if (key.compare("s", Qt::CaseInsensitive) == 0 && cmd[6]->isVisible() && cmd[6]->isEnabled()) {

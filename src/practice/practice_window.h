@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "practice/practice_pass.h"
+#include "practice/question_view.h"
 #include "study/study_record.h"
 #include "ui/colour_button.h"
 #include "ui/control_array.h"
@@ -64,6 +65,7 @@ public:
     // The row (1..5) an answer button stands in; 0 when it is hidden.
     int row_of(int k) const;
 
+    QuestionView* view_ = nullptr;
     ui::RichTextBox* txt = nullptr;
     ui::RectangleShape* shape = nullptr;
     ui::ControlArray<QLabel> lbl;
@@ -99,9 +101,7 @@ private:
 
     // The whole subject in the order chosen on the subject chooser.
     PassSetup chosen_setup() const;
-    void place_row(int k, int row);
     void hide_rows();
-    void show_rows();
 
     void cmd_click(int i);
     void answer(int k);

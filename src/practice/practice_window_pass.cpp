@@ -7,7 +7,7 @@
 #include "practice/markup.h"
 #include "practice/practice_window.h"
 #include "practice/progress.h"
-#include "practice/question_display.h"
+#include "practice/question_view.h"
 #include "practice/result_form.h"
 #include "practice/run_marks.h"
 #include "ui/colour.h"
@@ -114,32 +114,17 @@ void PracticeWindow::show_question() {
     app::AppState& s = state();
     const DealtQuestion& q = pass_->current();
     hide_rows();
-    for (int k = 1; k <= 5; ++k) {
-        lbl[k]->setText(q.choices[size_t(k)]);
-    }
     lbl[6]->setText(q.number);
     lbl[12]->setText(q.example_number);
-    // The choice font is chosen before the rows are laid out, so that a label is centred on
-    // its button by the height it will really have.
-    for (int k = 1; k <= 5; ++k) {
-        practice::set_choice_font(lbl[k], q.fixed_pitch);
-    }
-    for (int k = 1; k <= 5; ++k) {
-        place_row(k, q.row_of(k) > 0 ? q.row_of(k) : k);
-    }
     application_.close_figure_window();
     s.figure_size = q.has_figure ? s.question_rs->value(data::field::figure).toByteArray().size() : 0;
     if (q.has_figure) {
         application_.show_figure_window();
     }
-    render_question_text();
-    show_rows();
+    view_->show_question(q, s.settings());
     // A question stored without a usable answer cannot be answered: it says so, and it can
     // always be skipped (in the skip phase: left), so that the pass still comes to its end.
     if (!q.answerable()) {
-        for (int k = 1; k <= 5; ++k) {
-            cmd[k]->setEnabled(false);
-        }
         note->setText(pass_->phase() == PracticePass::Phase::skipped_again
                           ? "正解が登録されていないため回答できません。スキップで次へ進みます"
                           : "正解が登録されていないため回答できません。スキップしてください");
@@ -148,8 +133,6 @@ void PracticeWindow::show_question() {
     set_skip_available(pass_->can_skip());
 }
 
-void PracticeWindow::place_row(int k, int row) { place_answer_row(cmd[k], lbl[k], row); }
-
 void PracticeWindow::set_skip_available(bool available) {
     cmd[6]->setVisible(available);
     cmd[6]->setEnabled(available);
@@ -157,31 +140,13 @@ void PracticeWindow::set_skip_available(bool available) {
 
 bool PracticeWindow::on_question() const { return pass_ && pass_->on_question(); }
 
-void PracticeWindow::show_rows() {
-    const QColor answer = ui::colour_from_value(state().settings().value(data::field::answer_colour).toLongLong());
-    const int choices = pass_->current().choice_count;
-    for (int k = 1; k <= 5; ++k) {
-        const bool present = k <= choices;
-        ui::set_text_colour(lbl[k], answer);
-        lbl[k]->setVisible(present);
-        cmd[k]->setVisible(present);
-        cmd[k]->setEnabled(present);
-    }
-}
-
 void PracticeWindow::hide_rows() {
-    for (int k = 1; k <= 5; ++k) {
-        lbl[k]->hide();
-        cmd[k]->hide();
-        cmd[k]->setEnabled(false);  // a hidden button still answers an assistive "press"
-        cmd[k]->setText(QString::number(k));
-    }
+    view_->hide_question();
     note->hide();
-    txt->hide();
 }
 
 void PracticeWindow::render_question_text() {
-    render_question(txt, on_question() ? pass_->current().text : QString(), state().settings());
+    view_->render_text(on_question() ? pass_->current().text : QString(), state().settings());
 }
 
 void PracticeWindow::cmd_click(int i) {
@@ -189,9 +154,7 @@ void PracticeWindow::cmd_click(int i) {
         quit_clicked();
     } else if (i == 6) {
         skip_question();
-    } else {
-        answer(i);
-    }
+    }  // the answer buttons reach answer() through the question view
 }
 
 void PracticeWindow::quit_clicked() {

@@ -1,4 +1,4 @@
-#include "practice/question_display.h"
+#include "practice/question_view.h"
 
 #include <QLabel>
 #include <QTextCursor>
@@ -6,12 +6,14 @@
 
 #include "data/recordset.h"
 #include "data/schema.h"
+#include "practice/dealt_question.h"
 #include "practice/markup.h"
 #include "ui/colour.h"
 #include "ui/colour_button.h"
 #include "ui/fonts.h"
 #include "ui/palette.h"
 #include "ui/rich_text_box.h"
+#include "ui/shapes.h"
 #include "ui/twips.h"
 
 namespace practice {
@@ -25,7 +27,6 @@ constexpr int answer_label_left = 1320;
 constexpr int answer_label_width = 9975;
 
 int row_top(int row) { return ui::twips(first_row_top + (row - 1) * row_spacing); }
-}  // namespace
 
 ui::ColourButton* make_answer_button(QWidget* parent, int k) {
     QFont answer_font(ui::proportional_font);
@@ -70,19 +71,25 @@ void set_choice_font(QLabel* label, bool fixed_pitch) {
     label->setFont(f);
 }
 
-void place_answer_row(ui::ColourButton* button, QLabel* label, int row) {
-    button->move(button->x(), row_top(row));
-    button->setText(QString::number(row));
-    fit_choice_label(button, label);
-}
-
+// Lays a choice label out beside its button, at the height its text now needs.
 void fit_choice_label(const ui::ColourButton* button, QLabel* label) {
     const int width = ui::twips(answer_label_width);
     const int height = std::max(label->heightForWidth(width), label->fontMetrics().height());
     label->setGeometry(label->x(), button->y() + button->height() / 2 - height / 2, width, height);
 }
 
-void render_question(ui::RichTextBox* box, const QString& source, data::Recordset& settings) {
+// Moves a choice to `row` (1..5): the button captioned with the row number, the label centred on
+// it at the height its text needs.
+void place_answer_row(ui::ColourButton* button, QLabel* label, int row) {
+    button->move(button->x(), row_top(row));
+    button->setText(QString::number(row));
+    fit_choice_label(button, label);
+}
+
+}  // namespace
+
+void QuestionView::render_text(const QString& source, data::Recordset& settings) {
+    ui::RichTextBox* box = text_;
     auto colour = [&](const QString& f) { return ui::colour_from_value(settings.value(f).toLongLong()); };
     const RenderedText shown = cut_to_length(render_markup(source));
 
@@ -138,6 +145,80 @@ void render_question(ui::RichTextBox* box, const QString& source, data::Recordse
     cursor.endEditBlock();
     box->setTextCursor(QTextCursor(box->document()));
     box->show();
+}
+
+QuestionView::QuestionView(QWidget* surface, int left, const QString& label_name) : QObject(surface) {
+    frame_ = new ui::RectangleShape(surface);
+    frame_->setObjectName(label_name.startsWith("lbl") ? "shape" : "question_frame");
+    frame_->setGeometry(ui::twips_rect(left + 480, 765, 10945, 2415));
+    text_ = new ui::RichTextBox(surface);
+    text_->setObjectName("txt");
+    text_->setGeometry(ui::twips_rect(left + 570, 825, 10815, 2295));
+    text_->setAccessibleName("問題文");
+    for (int k = 1; k <= 5; ++k) {
+        QLabel* label = make_choice_label(surface, k);
+        label->setObjectName(label_name.arg(k));
+        label->move(label->x() + ui::twips(left), label->y());
+        labels_[size_t(k)] = label;
+        ui::ColourButton* button = make_answer_button(surface, k);
+        button->move(button->x() + ui::twips(left), button->y());
+        buttons_[size_t(k)] = button;
+        connect(button, &QPushButton::clicked, this, [this, k] { emit choice_pressed(k); });
+    }
+}
+
+void QuestionView::apply_theme(data::Recordset& settings) {
+    auto colour = [&](const QString& f) { return ui::colour_from_value(settings.value(f).toLongLong()); };
+    const QColor screen = colour(data::field::screen_colour);
+    ui::set_back_colour(text_, screen);
+    ui::set_back_colour(text_->viewport(), screen);
+    frame_->set_line_colour(colour(data::field::question_colour));
+    for (int k = 1; k <= 5; ++k) {
+        style_choice_label(labels_[size_t(k)], settings);
+        // A new size wraps the choice onto more or fewer lines: its row is laid out again now,
+        // not at the next question.
+        fit_choice_label(buttons_[size_t(k)], labels_[size_t(k)]);
+    }
+}
+
+void QuestionView::show_question(const DealtQuestion& q, data::Recordset& settings) {
+    const QColor answer = ui::colour_from_value(settings.value(data::field::answer_colour).toLongLong());
+    for (int k = 1; k <= 5; ++k) {
+        QLabel* label = labels_[size_t(k)];
+        label->setText(q.choices[size_t(k)]);
+        // The font is chosen before the row is laid out, so that the label is centred on its
+        // button by the height it will really have.
+        set_choice_font(label, q.fixed_pitch);
+        place_answer_row(buttons_[size_t(k)], label, q.row_of(k) > 0 ? q.row_of(k) : k);
+    }
+    render_text(q.text, settings);
+    for (int k = 1; k <= 5; ++k) {
+        const bool present = k <= q.choice_count;
+        ui::set_text_colour(labels_[size_t(k)], answer);
+        labels_[size_t(k)]->setVisible(present);
+        buttons_[size_t(k)]->setVisible(present);
+        buttons_[size_t(k)]->setEnabled(present && q.answerable());
+    }
+}
+
+void QuestionView::hide_question() {
+    for (int k = 1; k <= 5; ++k) {
+        labels_[size_t(k)]->hide();
+        buttons_[size_t(k)]->hide();
+        buttons_[size_t(k)]->setEnabled(false);  // a hidden button still answers an assistive "press"
+        buttons_[size_t(k)]->setText(QString::number(k));
+    }
+    text_->hide();
+}
+
+bool QuestionView::press_row(const DealtQuestion& q, int row) {
+    const int k = q.choice_in_row(row);
+    ui::ColourButton* b = k > 0 ? buttons_[size_t(k)] : nullptr;
+    if (!b || !b->isVisible() || !b->isEnabled()) {
+        return false;
+    }
+    b->click();
+    return true;
 }
 
 }  // namespace practice
