@@ -692,6 +692,31 @@ private slots:
         QVERIFY(!enter.isAccepted());
     }
 
+    // The skipped questions of a random pass come back in number order, and the pass that
+    // follows the editor keeps that order: the order travels in the pass's set-up.
+    void after_the_skipped_questions_the_editor_restarts_in_number_order() {
+        PracticeWindow* main = run_->choose(law, true);
+        main->cmd[6]->click();  // skips the first question dealt
+        while (main->pass()->phase() == practice::PracticePass::Phase::main) {
+            run_->answer_right();
+        }
+        QCOMPARE(main->pass()->phase(), practice::PracticePass::Phase::skipped_again);
+        QObject::connect(&run_->application, &app::Application::question_editor_shown, &run_->application,
+                         [](QuestionEditor* e) {
+                             QTimer::singleShot(0, e, [e] { e->cmd[editor::button::quit]->click(); });
+                         });
+        main->menu_question->setVisible(true);
+        main->menu_question->trigger();
+        QCOMPARE(main->pass()->phase(), practice::PracticePass::Phase::main);
+        for (int n = 1; n <= 4; ++n) {
+            QCOMPARE(run_->shown_number(), n);
+            for (int k = 1; k <= 4; ++k) {
+                QCOMPARE(main->row_of(k), k);
+            }
+            run_->answer_right();
+        }
+    }
+
     void return_to_practice_starts_a_new_pass() {
         PracticeWindow* main = run_->choose(law);
         run_->answer_right();
