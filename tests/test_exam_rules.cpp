@@ -8,6 +8,7 @@
 #include "data/compaction.h"
 #include "data/connection.h"
 #include "data/data_error.h"
+#include "data/paper_tables.h"
 #include "data/recordset.h"
 #include "data/schema.h"
 #include "exam/countdown.h"
@@ -243,11 +244,11 @@ private slots:
             auto c = open_file(folder);
             c->exec("drop table \"模擬試験設定\"");
             c->exec("drop table \"模擬試験結果\"");
-            QVERIFY(!has_exam_tables(*c));
+            QVERIFY(!data::has_paper_tables(*c));
         }
         start_up(folder);
         auto c = open_file(folder);
-        QVERIFY(has_exam_tables(*c));
+        QVERIFY(data::has_paper_tables(*c));
         for (const QString& subject : data::subject_tables_on_form()) {
             data::Statement row = c->prepare("select \"問題数\", \"制限時間\", \"合格点\" from \"模擬試験設定\" where \"科目\" = ?");
             row.bind(1, subject);

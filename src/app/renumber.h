@@ -4,17 +4,11 @@
 #include <functional>
 
 #include "app/app_state.h"
-
-namespace data {
-class Recordset;
-}  // namespace data
+#include "data/renumber.h"
 
 namespace app {
 
-// Numbers the rows of a subject table's recordset 1, 2, 3, ... in the database's order of 例題番号,
-// writing each changed row at once, inside whatever transaction the caller holds. The recordset
-// is left sorted by 例題番号. `halfway` as for renumber_table.
-void renumber_rows(data::Recordset& rs, const std::function<void()>& halfway = {});
+using data::renumber_rows;
 
 // Numbers the questions of one subject table 1, 2, 3, ... in the database's order of 例題番号, so
 // that gaps and repeats left by the editor are gone. question_rs is reopened on the table and stays

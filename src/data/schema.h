@@ -18,6 +18,9 @@ inline const QString meteorology = QStringLiteral("航空気象");
 inline const QString engineering = QStringLiteral("航空工学");
 // Every answer given in a pass (added to older files at start-up).
 inline const QString study_record = QStringLiteral("学習記録");
+// The mock paper's settings per subject and its kept results (added to older files at start-up).
+inline const QString paper_settings = QStringLiteral("模擬試験設定");
+inline const QString paper_results = QStringLiteral("模擬試験結果");
 }  // namespace table
 
 namespace field {
@@ -53,6 +56,15 @@ inline const QString answered_at = QStringLiteral("日時");      // seconds sin
 inline const QString answered_day = QStringLiteral("日付");     // local calendar day, Julian day number
 inline const QString outcome = QStringLiteral("結果");          // 0 right, 1 wrong, 2 skipped
 inline const QString seconds_spent = QStringLiteral("秒数");
+// 模擬試験設定 and 模擬試験結果 (both keyed by 科目 as well)
+inline const QString question_count = QStringLiteral("問題数");
+inline const QString minutes = QStringLiteral("制限時間");
+inline const QString pass_mark = QStringLiteral("合格点");
+inline const QString taken_at = QStringLiteral("実施日時");
+inline const QString score = QStringLiteral("得点");
+inline const QString passed = QStringLiteral("合否");
+inline const QString seconds_used = QStringLiteral("所要時間");
+inline const QString correct_count = QStringLiteral("正解数");
 // The five answer choices are stored in fields named "1" to "5".
 inline QString choice(int k) { return QString::number(k); }
 }  // namespace field

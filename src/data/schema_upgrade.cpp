@@ -3,7 +3,7 @@
 #include "data/connection.h"
 #include "data/data_error.h"
 #include "data/schema.h"
-#include "exam/paper_settings.h"
+#include "data/paper_tables.h"
 
 namespace data {
 
@@ -73,7 +73,7 @@ std::vector<SchemaStep> make_steps() {
                          [t](Connection& c) { add_question_identity(c, t); }});
     }
     // The mock paper's settings per subject and its kept results.
-    steps.push_back({"模擬試験", exam::has_exam_tables, exam::create_exam_tables});
+    steps.push_back({"模擬試験", has_paper_tables, create_paper_tables});
     return steps;
 }
 

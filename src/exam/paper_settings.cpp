@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/data_error.h"
+#include "data/paper_tables.h"
 #include "data/schema.h"
 
 namespace exam {
@@ -12,10 +13,8 @@ bool PaperSettings::valid() const {
 }
 
 PaperSettings default_paper_settings(const QString& subject) {
-    if (subject == data::table::navigation) {
-        return {25, 120, 70};
-    }
-    return {20, 40, 70};
+    const data::PaperDefaults d = data::paper_defaults(subject);
+    return {d.question_count, d.minutes, d.pass_mark};
 }
 
 namespace {
@@ -37,30 +36,6 @@ void write_settings(data::Connection& connection, const QString& subject, const 
         .run();
 }
 }  // namespace
-
-bool has_exam_tables(data::Connection& connection) {
-    data::Statement look = connection.prepare("select count(*) from sqlite_master where type = 'table' and name in (?, ?)");
-    look.bind(1, table::paper_settings).bind(2, table::paper_results);
-    return look.step() && look.column(0).toInt() == 2;
-}
-
-void create_exam_tables(data::Connection& connection) {
-    connection.exec("create table if not exists " + quoted(table::paper_settings) + " (" + quoted(field::subject) +
-                    " TEXT primary key, " + quoted(field::question_count) + " INTEGER, " + quoted(field::minutes) +
-                    " INTEGER, " + quoted(field::pass_mark) + " INTEGER)");
-    connection.exec("create table if not exists " + quoted(table::paper_results) + " (" + quoted(field::taken_at) +
-                    " TEXT, " + quoted(field::subject) + " TEXT, " + quoted(field::score) + " INTEGER, " +
-                    quoted(field::passed) + " INTEGER, " + quoted(field::seconds_used) + " INTEGER, " +
-                    quoted(field::question_count) + " INTEGER, " + quoted(field::correct_count) + " INTEGER)");
-    for (const QString& subject : data::subject_tables_on_form()) {
-        data::Statement present = connection.prepare("select count(*) from " + quoted(table::paper_settings) +
-                                                     " where " + quoted(field::subject) + " = ?");
-        present.bind(1, subject);
-        if (present.step() && present.column(0).toInt() == 0) {
-            write_settings(connection, subject, default_paper_settings(subject));
-        }
-    }
-}
 
 PaperSettings read_paper_settings(data::Connection& connection, const QString& subject) {
     data::Statement read = connection.prepare("select " + quoted(field::question_count) + ", " +

@@ -8,7 +8,7 @@
 #include <QSaveFile>
 #include <map>
 
-#include "app/renumber.h"
+#include "data/renumber.h"
 #include "data/connection.h"
 #include "data/data_error.h"
 #include "data/database_builder.h"
@@ -467,7 +467,7 @@ std::vector<SubjectCount> import_subjects(data::Connection& connection, const st
             }
         });
         auto rs = data::open_recordset(connection, s.table_name);
-        app::renumber_rows(*rs);
+        data::renumber_rows(*rs);
         step(qint64(s.questions.size()));
         counts.push_back({s.table_name, int(s.questions.size()), rs->record_count()});
     }
