@@ -97,12 +97,11 @@ int Application::exec_subject_form() {
     return form->exec();
 }
 
-practice::PracticeWindow* Application::show_practice_window() {
+void Application::show_practice_window() {
     if (!main_) {
         main_ = new practice::PracticeWindow(*this);
     }
     main_->show();
-    return main_;
 }
 
 practice::PracticeWindow* Application::practice_window() const { return main_; }

@@ -12,6 +12,7 @@
 #include "study/study_record.h"
 #include "practice/result_form.h"
 #include "practice/subject_form.h"
+#include "ui/windows.h"
 
 namespace practice {
 class PracticeWindow;
@@ -55,7 +56,7 @@ namespace app {
 
 // Owns the windows that outlive one another and the paths between them: start-up, the subject
 // chooser, the practice window and the end of the program.
-class Application : public QObject {
+class Application : public QObject, public ui::Windows {
     Q_OBJECT
 public:
     explicit Application(AppState& state);
@@ -65,40 +66,40 @@ public:
     // program must end now (the reason has been shown in a message box).
     bool start();
 
-    AppState& state() { return state_; }
+    AppState& state() override { return state_; }
 
     // The subject chooser: modeless at start-up, modal from the practice window and after a run.
     practice::SubjectForm* show_subject_form();
-    int exec_subject_form();
+    int exec_subject_form() override;
 
     // The practice window, loaded on first use and then kept for the rest of the run.
-    practice::PracticeWindow* show_practice_window();
+    void show_practice_window() override;
     practice::PracticeWindow* practice_window() const;
 
     // The result of a pass, modal.
-    int exec_result_form();
+    int exec_result_form() override;
 
     // The figure of the current question in its floating window; an open window is kept as it
     // is, so callers close it before they move to another question.
-    void show_figure_window();
+    void show_figure_window() override;
     // The figure of the current question of `record` (another window's question set), with the
     // keyboard left with `focus_home`.
-    void show_figure_window(data::Recordset* record, std::function<QWidget*()> focus_home);
-    void close_figure_window();
+    void show_figure_window(data::Recordset* record, std::function<QWidget*()> focus_home) override;
+    void close_figure_window() override;
     practice::FigureWindow* figure_window() const;
 
     // The settings dialog, modal over the practice window; returns when it has stored its values.
-    void exec_settings_dialog();
+    void exec_settings_dialog() override;
     // The question editor on the practice window's question set. The practice window stays
     // hidden until the editor and any figure window it left are closed; then the subject is read
     // again and a new pass starts.
-    void exec_question_editor();
+    void exec_question_editor() override;
 
     // Questions read in from a folder the user chooses (a bank folder or CSV files), checked,
     // then added to or put in place of the present ones after a last word from the user; a new
     // pass follows, as after the editor. And every question written out to a new folder.
-    void exec_question_import();
-    void exec_question_export();
+    void exec_question_import() override;
+    void exec_question_export() override;
     // The folder chooser those use: the desktop's own unless a test put in its own.
     std::function<QString(QWidget* parent, const QString& caption)> choose_folder = choose_folder_on_desktop;
     static QString choose_folder_on_desktop(QWidget* parent, const QString& caption);
@@ -106,34 +107,34 @@ public:
     // The print options, modal over the practice window, then the print job when asked for.
     // The caller has stopped the clock; it goes on when the options are left without printing
     // or when the printing window closes.
-    void exec_print_options();
+    void exec_print_options() override;
     // The printers on offer (the system's unless a test set its own) and `current_printer`.
     print::PrinterSetup& printers();
     void set_printer_list(std::unique_ptr<print::PrinterList> list);
 
     // The mock paper on the current subject, modal over the practice window. A figure the
     // practice window showed is put back afterwards.
-    void exec_paper_window();
+    void exec_paper_window() override;
 
     // The version window, modal over the practice window.
-    int exec_version_window();
+    int exec_version_window() override;
 
     // 学習記録, modal over the practice window, with its figures up to the state's today. Gives the
     // weak-question pass asked for there, if one was.
-    std::optional<study::WeakPassRequest> exec_study_window();
+    std::optional<study::WeakPassRequest> exec_study_window() override;
 
     // The notification-area icon that stands in for the minimised practice window. False when
     // the desktop offers no notification area: the window then stays minimised as usual, so
     // that it can always be brought back.
-    bool show_task_icon();
-    void close_task_icon();
+    bool show_task_icon() override;
+    void close_task_icon() override;
     shell::TaskIcon* task_icon() const;
     // Whether the desktop has a notification area; tests put in their own answer.
     std::function<bool()> tray_available;
     // Closes the database and ends the program at once. With `through_practice_close` the
     // practice window (when loaded) still runs its own closing steps, which then find the
     // database closed; without it, it is discarded as it is.
-    void end_application(bool through_practice_close);
+    void end_application(bool through_practice_close) override;
 
     StartForm* splash() const;
 

@@ -8,7 +8,7 @@
 #include <exception>
 
 #include "app/app_state.h"
-#include "app/application.h"
+#include "ui/windows.h"
 #include "data/schema.h"
 #include "ui/colour.h"
 #include "ui/fonts.h"
@@ -45,7 +45,7 @@ constexpr int text_left = 240;
 constexpr int text_width = 11415;
 }  // namespace
 
-QuestionEditor::QuestionEditor(app::Application& application, QWidget* parent)
+QuestionEditor::QuestionEditor(ui::Windows& application, QWidget* parent)
     // A dialog's frame: fixed size, a close box and nothing to minimise it with, since the
     // practice window is hidden while the editor is open.
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |

@@ -14,8 +14,11 @@
 
 class QCheckBox;
 
+namespace ui {
+class Windows;
+}  // namespace ui
+
 namespace app {
-class Application;
 struct AppState;
 }  // namespace app
 
@@ -30,7 +33,7 @@ public:
     static constexpr int no_button = 10;
     static inline const QString drop_tip = QStringLiteral(" ここにJPEG形式の図をドラッグ&ドロップ ");
 
-    explicit QuestionEditor(app::Application& application, QWidget* parent = nullptr);
+    explicit QuestionEditor(ui::Windows& application, QWidget* parent = nullptr);
 
     const QString& edit_mode() const { return form_.edit_mode; }
     bool figure_pending() const { return figure_pending_; }
@@ -77,7 +80,7 @@ private:
     void clear_pending_picture();
 
 
-    app::Application& application_;
+    ui::Windows& application_;
     std::unique_ptr<display::ButtonHover> hover_;
     EditorState form_;
     bool figure_pending_ = false;

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "app/app_state.h"
-#include "app/application.h"
+#include "ui/windows.h"
 #include "data/data_error.h"
 #include "data/schema.h"
 #include "editor/question_editor.h"

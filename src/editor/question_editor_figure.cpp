@@ -4,7 +4,7 @@
 #include <QImageReader>
 
 #include "app/app_state.h"
-#include "app/application.h"
+#include "ui/windows.h"
 #include "data/schema.h"
 #include "editor/dropped_file.h"
 #include "editor/question_editor.h"

@@ -12,7 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/application.h"
+#include "ui/windows.h"
 #include "data/data_error.h"
 #include "data/recordset.h"
 #include "data/schema.h"
@@ -78,7 +78,7 @@ QString minutes_text(int minutes) {
 }
 }  // namespace
 
-PaperWindow::PaperWindow(app::Application& application, QWidget* parent)
+PaperWindow::PaperWindow(ui::Windows& application, QWidget* parent)
     : QDialog(parent), application_(application) {
     setObjectName("paper");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -18,8 +18,11 @@ class QListWidget;
 class QStackedWidget;
 class QTreeWidget;
 
+namespace ui {
+class Windows;
+}  // namespace ui
+
 namespace app {
-class Application;
 struct AppState;
 }  // namespace app
 
@@ -62,7 +65,7 @@ public:
     };
     static constexpr int no_button = 20;
 
-    explicit PaperWindow(app::Application& application, QWidget* parent = nullptr);
+    explicit PaperWindow(ui::Windows& application, QWidget* parent = nullptr);
     ~PaperWindow() override;
 
     Page page() const;
@@ -131,7 +134,7 @@ private:
     void cmd_click(int i);
     bool may_leave();
 
-    app::Application& application_;
+    ui::Windows& application_;
     std::unique_ptr<data::Recordset> paper_rs_;
     // The questions of the subject a paper may hold (those with a usable answer).
     std::vector<int> dealable_;

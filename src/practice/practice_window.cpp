@@ -9,7 +9,7 @@
 #include <QMovie>
 #include <QScreen>
 
-#include "app/application.h"
+#include "ui/windows.h"
 #include "app/shutdown.h"
 #include "practice/question_view.h"
 #include "practice/run_marks.h"
@@ -38,7 +38,7 @@ struct StripLabel {
 };
 }  // namespace
 
-PracticeWindow::PracticeWindow(app::Application& application, QWidget* parent)
+PracticeWindow::PracticeWindow(ui::Windows& application, QWidget* parent)
     : QMainWindow(parent), application_(application) {
     setObjectName("main");
     build_controls();

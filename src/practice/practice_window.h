@@ -17,8 +17,11 @@
 #include "ui/rich_text_box.h"
 #include "ui/shapes.h"
 
+namespace ui {
+class Windows;
+}  // namespace ui
+
 namespace app {
-class Application;
 struct AppState;
 }  // namespace app
 
@@ -34,7 +37,7 @@ public:
     static constexpr int unlock_window_seconds = 5;
     static constexpr int no_button = 10;
 
-    explicit PracticeWindow(app::Application& application, QWidget* parent = nullptr);
+    explicit PracticeWindow(ui::Windows& application, QWidget* parent = nullptr);
 
     // Starts a pass on the current subject. A whole pass runs over the question set as it
     // stands; the other kinds open their own.
@@ -123,7 +126,7 @@ private:
     void label_double_click(int i);
 
 
-    app::Application& application_;
+    ui::Windows& application_;
     ui::MoveSurface* surface_ = nullptr;
     ui::MouseMoveWatcher* hover_watcher_ = nullptr;
     std::unique_ptr<display::ButtonHover> hover_;

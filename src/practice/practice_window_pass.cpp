@@ -2,7 +2,7 @@
 // and hands it the trainee's answers and skips.
 #include <QMovie>
 
-#include "app/application.h"
+#include "ui/windows.h"
 #include "data/schema.h"
 #include "practice/markup.h"
 #include "practice/practice_window.h"

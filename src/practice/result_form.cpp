@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "app/application.h"
+#include "ui/windows.h"
 #include "data/schema.h"
 #include "practice/progress.h"
 #include "ui/colour.h"
@@ -14,7 +14,7 @@
 
 namespace practice {
 
-ResultForm::ResultForm(app::Application& application, QWidget* parent)
+ResultForm::ResultForm(ui::Windows& application, QWidget* parent)
     : QDialog(parent), application_(application) {
     using ui::twips;
     setObjectName("result");

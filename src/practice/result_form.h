@@ -8,9 +8,9 @@
 
 class QLabel;
 
-namespace app {
-class Application;
-}
+namespace ui {
+class Windows;
+}  // namespace ui
 
 namespace practice {
 
@@ -19,7 +19,7 @@ class ResultForm : public QDialog {
     Q_OBJECT
 public:
     static constexpr int no_button = 9;
-    explicit ResultForm(app::Application& application, QWidget* parent = nullptr);
+    explicit ResultForm(ui::Windows& application, QWidget* parent = nullptr);
 
     ui::ControlArray<QLabel> lbl;
     ui::ControlArray<ui::ColourButton> cmd;
@@ -33,7 +33,7 @@ protected:
 private:
     void cmd_click(int i);
 
-    app::Application& application_;
+    ui::Windows& application_;
     ui::MouseMoveWatcher* hover_watcher_;
     std::unique_ptr<display::ButtonHover> hover_;
     int result_hovered_ = no_button;

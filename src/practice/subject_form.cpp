@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 
-#include "app/application.h"
+#include "ui/windows.h"
 #include "data/data_error.h"
 #include "data/schema.h"
 #include "practice/practice_window.h"
@@ -30,7 +30,7 @@ void ignoring_errors(Step step) {
 
 }  // namespace
 
-SubjectForm::SubjectForm(app::Application& application, QWidget* parent)
+SubjectForm::SubjectForm(ui::Windows& application, QWidget* parent)
     : QDialog(parent), application_(application) {
     setObjectName("subject");
     setWindowTitle(" 科目選択");

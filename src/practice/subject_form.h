@@ -8,14 +8,14 @@
 
 class QGroupBox;
 
+namespace ui {
+class Windows;
+}  // namespace ui
+
 namespace data {
 class DataError;
 }
 class QRadioButton;
-
-namespace app {
-class Application;
-}
 
 namespace practice {
 
@@ -23,7 +23,7 @@ namespace practice {
 class SubjectForm : public QDialog {
     Q_OBJECT
 public:
-    explicit SubjectForm(app::Application& application, QWidget* parent = nullptr);
+    explicit SubjectForm(ui::Windows& application, QWidget* parent = nullptr);
 
     ui::ControlArray<ui::ColourButton> cmd;
     ui::ControlArray<QRadioButton> Option1;
@@ -43,7 +43,7 @@ private:
     void refuse_subject(int i, const data::DataError& error);
     void refuse_subject(int i, const QString& reason);
 
-    app::Application& application_;
+    ui::Windows& application_;
     ui::MouseMoveWatcher* hover_watcher_;
     std::unique_ptr<display::ButtonHover> hover_;
 };
