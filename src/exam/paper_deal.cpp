@@ -1,5 +1,6 @@
 #include "exam/paper_deal.h"
 
+#include "data/question_reading.h"
 #include "data/recordset.h"
 #include "data/schema.h"
 #include "practice/answer_key.h"
@@ -24,7 +25,7 @@ std::vector<PaperQuestion> deal_paper(const data::Recordset& questions, const st
     // Every question is drawn first, then the rows of each are shuffled.
     for (int drawn : draw_positions(int(dealable.size()), wanted, random)) {
         PaperQuestion q;
-        static_cast<practice::DealtQuestion&>(q) = practice::read_question(questions, dealable[size_t(drawn)]);
+        static_cast<practice::DealtQuestion&>(q) = data::read_question(questions, dealable[size_t(drawn)]);
         paper.push_back(std::move(q));
     }
     for (PaperQuestion& q : paper) {

@@ -6,10 +6,6 @@
 
 #include "practice/random_source.h"
 
-namespace data {
-class Recordset;
-}  // namespace data
-
 namespace practice {
 
 // A question as it is put before the trainee: its texts, its right answer read once, and the
@@ -35,10 +31,6 @@ struct DealtQuestion {
     // The row choice k stands in; 0 when the question has no such choice.
     int row_of(int choice) const;
 };
-
-// The question at `position` of a question set, each choice in its own row. A fifth choice is
-// there when its text is not empty.
-DealtQuestion read_question(const data::Recordset& questions, int position);
 
 // Deals the choices to the rows at random, every arrangement equally likely.
 void shuffle_rows(DealtQuestion& question, RandomSource& random);

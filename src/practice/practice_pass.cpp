@@ -1,6 +1,7 @@
 #include "practice/practice_pass.h"
 
 #include "data/connection.h"
+#include "data/question_reading.h"
 #include "data/recordset.h"
 #include "data/schema.h"
 
@@ -84,7 +85,7 @@ PassSetup PracticePass::wrong_again_setup() const {
 
 void PracticePass::deal(int position) {
     questions_->move_to(position);
-    current_ = read_question(*questions_, position);
+    current_ = data::read_question(*questions_, position);
     if (!setup_.order_by_number) {
         shuffle_rows(current_, random_);
     }
