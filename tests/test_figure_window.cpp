@@ -149,7 +149,6 @@ private slots:
         for (const FigureCase& c : figure_cases()) {
             const QString at = QString("question %1").arg(c.number);
             QCOMPARE(shown_number(), c.number);
-            QCOMPARE(program_->state.figure_size, qint64(c.figure.size()));
             FigureWindow* figure = program_->application.figure_window();
             QVERIFY2(bool(figure) == c.window, qPrintable(at));
             QCOMPARE(visible_figure_windows(), c.window ? 1 : 0);
@@ -163,7 +162,7 @@ private slots:
                     QCOMPARE(figure->figureshow->pos(), QPoint(0, 0));
                     QCOMPARE(figure->figureshow->size(), picture.deviceIndependentSize().toSize());
                     QCOMPARE(figure->size(), figure->figureshow->size());
-                    QCOMPARE(program_->state.figure_bytes, c.figure);
+                    QCOMPARE(figure->figure_bytes(), c.figure);
                 } else {
                     QVERIFY2(picture.isNull(), qPrintable(at));
                     QCOMPARE(figure->figureshow->text(), FigureWindow::unreadable_note);

@@ -94,10 +94,7 @@ class TestHover : public QObject {
             f.highlighted = [this] { return program_->state.hovered_button; };
             f.none = 10;
         } else if (name == "result") {
-            program_->state.result_total = 3;
-            program_->state.result_correct = 1;
-            program_->state.result_wrong = 2;
-            auto* form = new practice::ResultForm(program_->application);
+            auto* form = new practice::ResultForm(program_->application, {3, 1, 2});
             form->show();
             f.form = f.background = form;
             form->cmd.for_each([&](int, ui::ColourButton* b) { f.buttons.push_back(b); });

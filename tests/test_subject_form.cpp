@@ -183,7 +183,7 @@ private slots:
         QPointer<SubjectForm> form = open_form();
         QTest::mouseClick(form->cmd[4], Qt::LeftButton);
         QCOMPARE(program_->state.current_subject, QString("航空法規"));
-        QCOMPARE(program_->state.question_total, 7);
+        QCOMPARE(program_->state.question_rs->record_count(), 7);
         QVERIFY(program_->state.question_rs);
         QCOMPARE(program_->state.question_rs->table_name(), QString("航空法規"));
         QCOMPARE(program_->state.question_rs->position(), 0);
@@ -202,7 +202,7 @@ private slots:
         QTest::mouseClick(form->Option1[1], Qt::LeftButton);
         QTest::mouseClick(form->cmd[0], Qt::LeftButton);
         QCOMPARE(program_->state.current_subject, QString("航空工学"));
-        QCOMPARE(program_->state.question_total, 3);
+        QCOMPARE(program_->state.question_rs->record_count(), 3);
         QVERIFY(!program_->state.order_by_number);
     }
 

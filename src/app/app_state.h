@@ -34,21 +34,15 @@ struct AppState {
     std::unique_ptr<data::Recordset> question_rs;
 
     QString current_subject;
-    int question_total = 0;
     bool order_by_number = true;
     bool chooser_from_menu = false;
     bool redo_wrong = false;
-    int result_total = 0;
-    int result_correct = 0;
-    int result_wrong = 0;
     bool maintenance_due = false;
     // SQLite reported the file damaged during this run: nothing more is written to it.
     bool database_damaged = false;
     int hovered_button = 10;
     QString button_on_colour;
     QString button_off_colour;
-    qint64 figure_size = 0;
-    QByteArray figure_bytes;
     int print_mode = 1;
 
     // What tests control: the time of day the clock reads and the chance behind the random order.

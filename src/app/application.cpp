@@ -108,8 +108,8 @@ practice::PracticeWindow* Application::practice_window() const { return main_; }
 
 StartForm* Application::splash() const { return splash_; }
 
-int Application::exec_result_form() {
-    QPointer<practice::ResultForm> form = new practice::ResultForm(*this);
+int Application::exec_result_form(const practice::PassResult& result) {
+    QPointer<practice::ResultForm> form = new practice::ResultForm(*this, result);
     emit result_form_shown(form);
     return form->exec();
 }
@@ -241,7 +241,6 @@ void Application::exec_paper_window() {
         return;
     }
     const bool figure_was_up = figure_ != nullptr;
-    const qint64 figure_size = state_.figure_size;
     close_figure_window();
     QPointer<exam::PaperWindow> window = new exam::PaperWindow(*this, main_);
     emit paper_window_shown(window);
@@ -250,7 +249,6 @@ void Application::exec_paper_window() {
     }
     delete window.data();
     close_figure_window();
-    state_.figure_size = figure_size;
     if (figure_was_up && main_ && state_.question_rs) {
         show_figure_window();
     }

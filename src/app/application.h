@@ -77,7 +77,7 @@ public:
     practice::PracticeWindow* practice_window() const;
 
     // The result of a pass, modal.
-    int exec_result_form() override;
+    int exec_result_form(const practice::PassResult& result) override;
 
     // The figure of the current question in its floating window; an open window is kept as it
     // is, so callers close it before they move to another question.

@@ -98,9 +98,7 @@ void QuestionEditor::store_figure() {
 }
 
 void QuestionEditor::show_stored_figure() {
-    app::AppState& s = state();
-    s.figure_size = s.question_rs->value(data::field::figure).toByteArray().size();
-    if (s.figure_size == 0) {
+    if (state().question_rs->value(data::field::figure).toByteArray().isEmpty()) {
         return;
     }
     application_.show_figure_window();

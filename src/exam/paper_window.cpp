@@ -393,9 +393,7 @@ void PaperWindow::show_question(int i) {
                                       q.given == 0 ? "未解答" : (q.right() ? "正解" : "不正解")));
     }
     paint_rows();
-    const qint64 figure_size = paper_rs_->value(data::field::figure).toByteArray().size();
-    if (figure_size > 0) {
-        state().figure_size = figure_size;
+    if (q.has_figure) {
         application_.show_figure_window(paper_rs_.get(), [this]() -> QWidget* { return cmd[next]; });
     }
 }

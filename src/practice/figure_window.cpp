@@ -62,17 +62,17 @@ void FigureWindow::load() {
     Timer.setInterval(3);
     Timer.setSingleShot(true);
     figureshow->move(0, 0);
-    state_.figure_bytes.clear();
+    figure_bytes_.clear();
     // Without a question to read, the window shows the note like any unreadable figure.
     if (data::Recordset* rs = record_ ? record_ : state_.question_rs.get()) {
         try {
             setWindowTitle(" 問題 " + rs->value(data::field::number).toString());
-            state_.figure_bytes = rs->value(data::field::figure).toByteArray().left(int(state_.figure_size));
+            figure_bytes_ = rs->value(data::field::figure).toByteArray();
         } catch (const std::exception&) {
-            state_.figure_bytes.clear();
+            figure_bytes_.clear();
         }
     }
-    picture_ = decode_figure(state_.figure_bytes);
+    picture_ = decode_figure(figure_bytes_);
     figure_shown_ = !picture_.isNull();
     if (!figure_shown_) {
         show_note();

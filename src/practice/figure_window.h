@@ -41,6 +41,8 @@ public:
 
     // False when the figure could not be read and the note stands in its place.
     bool figure_shown() const { return figure_shown_; }
+    // The stored bytes of the figure on show (empty when there is none or it could not be read).
+    const QByteArray& figure_bytes() const { return figure_bytes_; }
 
     QLabel* figureshow = nullptr;
     QTimer Timer;
@@ -62,6 +64,7 @@ private:
     app::AppState& state_;
     std::function<QWidget*()> focus_home_;
     data::Recordset* record_ = nullptr;
+    QByteArray figure_bytes_;
     QImage picture_;
     bool figure_shown_ = false;
     QMargins placed_with_;

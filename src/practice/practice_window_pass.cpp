@@ -107,7 +107,6 @@ void PracticeWindow::start_weak_pass(const study::WeakPassRequest& request) {
     setup.questions = request.questions;
     cmd[6]->show();
     start_pass(setup);
-    s.question_total = s.question_rs->record_count();
 }
 
 void PracticeWindow::show_question() {
@@ -117,7 +116,6 @@ void PracticeWindow::show_question() {
     lbl[6]->setText(q.number);
     lbl[12]->setText(q.example_number);
     application_.close_figure_window();
-    s.figure_size = q.has_figure ? s.question_rs->value(data::field::figure).toByteArray().size() : 0;
     if (q.has_figure) {
         application_.show_figure_window();
     }
@@ -239,11 +237,8 @@ void PracticeWindow::next_question() {
 bool PracticeWindow::finish_pass() {
     app::AppState& s = state();
     lbl[7]->setText(progress_text(pass_->progress(), pass_->total()));
-    s.result_total = pass_->result().total;
-    s.result_correct = pass_->result().correct;
-    s.result_wrong = pass_->result().wrong;
     timer[0].stop();
-    application_.exec_result_form();
+    application_.exec_result_form(pass_->result());
     if (!s.db_connection) {
         return false;  // the result window ended the program
     }

@@ -14,20 +14,18 @@
 
 namespace practice {
 
-ResultForm::ResultForm(ui::Windows& application, QWidget* parent)
-    : QDialog(parent), application_(application) {
+ResultForm::ResultForm(ui::Windows& application, const PassResult& result, QWidget* parent)
+    : QDialog(parent), application_(application), result_(result) {
     using ui::twips;
     setObjectName("result");
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
     setFixedSize(twips(4800), twips(4200));
-    const app::AppState& s = application_.state();
-
     const QColor dark_red(192, 0, 0);
     const QStringList headings{"問題数", "正解数", "不正解数", "正解率"};
-    const QStringList values{QString::number(s.result_total), QString::number(s.result_correct),
-                             QString::number(s.result_wrong),
-                             QString::number(success_rate(s.result_correct, s.result_total)) + " ％"};
+    const QStringList values{QString::number(result.total), QString::number(result.correct),
+                             QString::number(result.wrong),
+                             QString::number(success_rate(result.correct, result.total)) + " ％"};
     QFont font(ui::proportional_font);
     font.setPointSizeF(12);
     for (int i = 0; i < 8; ++i) {
@@ -63,10 +61,10 @@ ResultForm::ResultForm(ui::Windows& application, QWidget* parent)
     }
     cmd.connect_each(&QPushButton::clicked, this, [this](int i) { cmd_click(i); });
 
-    if (s.result_total == s.result_correct) {
+    if (result.total == result.correct) {
         cmd[0]->setEnabled(false);
     }
-    setWindowTitle(s.result_wrong != 0 ? " 成績" : " たいへん良くできました ＼(^o^)／");
+    setWindowTitle(result.wrong != 0 ? " 成績" : " たいへん良くできました ＼(^o^)／");
     hover_->reset();
 }
 
@@ -78,8 +76,7 @@ void ResultForm::mouseMoveEvent(QMouseEvent* event) {
 void ResultForm::done(int r) {
     // After a pass without a wrong answer there is nothing to redo: closing the window (close
     // box, Escape) goes on as "他の科目を学習する" does, whatever the pass before it was.
-    const app::AppState& s = application_.state();
-    if (s.result_wrong == 0) {
+    if (result_.wrong == 0) {
         application_.state().redo_wrong = false;
     }
     QDialog::done(r);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "practice/practice_pass.h"
+
 #include <QDialog>
 
 #include "display/button_hover.h"
@@ -19,7 +21,7 @@ class ResultForm : public QDialog {
     Q_OBJECT
 public:
     static constexpr int no_button = 9;
-    explicit ResultForm(ui::Windows& application, QWidget* parent = nullptr);
+    ResultForm(ui::Windows& application, const PassResult& result, QWidget* parent = nullptr);
 
     ui::ControlArray<QLabel> lbl;
     ui::ControlArray<ui::ColourButton> cmd;
@@ -34,6 +36,7 @@ private:
     void cmd_click(int i);
 
     ui::Windows& application_;
+    PassResult result_;
     ui::MouseMoveWatcher* hover_watcher_;
     std::unique_ptr<display::ButtonHover> hover_;
     int result_hovered_ = no_button;

@@ -153,7 +153,6 @@ void SubjectForm::choose_subject(int i) {
     ignoring_errors([&] { state.current_subject = table_name; });
     ignoring_errors([&] { state.close_question_rs(); });
     state.question_rs = std::move(questions);
-    ignoring_errors([&] { state.question_total = state.question_rs->record_count(); });
     ignoring_errors([&] { state.order_by_number = Option1[0]->isChecked(); });
     ignoring_errors([&] { state.chooser_from_menu = false; });
     // A figure left from the last run goes before the practice window shows its first

@@ -11,6 +11,10 @@ namespace data {
 class Recordset;
 }  // namespace data
 
+namespace practice {
+struct PassResult;
+}  // namespace practice
+
 namespace ui {
 
 // What a feature's window may ask of the application: the state it works on, and the other
@@ -25,7 +29,8 @@ public:
     virtual int exec_subject_form() = 0;
     // The practice window, loaded on first use; a DataError when it cannot load the subject.
     virtual void show_practice_window() = 0;
-    virtual int exec_result_form() = 0;
+    // The result of a pass, modal.
+    virtual int exec_result_form(const practice::PassResult& result) = 0;
 
     // The figure of the practice window's current question, or of the current question of
     // `record` with the keyboard left with `focus_home`.
