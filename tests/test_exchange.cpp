@@ -98,6 +98,30 @@ ToolRun tool(const ProgramFolder& folder, const QString& command, const QString&
                     QStringList{dir});
 }
 
+// A subject's questions by identity: 問題ID -> 問題, チェック.
+std::map<qint64, QPair<QString, bool>> questions_by_identity(const ProgramFolder& folder,
+                                                             const QString& table) {
+    auto c = Connection::open(folder.database(), test_password);
+    auto rs = open_recordset(*c, table);
+    std::map<qint64, QPair<QString, bool>> questions;
+    for (rs->move_first(); !rs->eof(); rs->move_next()) {
+        questions[rs->value(field::question_id).toLongLong()] = {rs->text(field::question),
+                                                                 rs->flag(field::check)};
+    }
+    return questions;
+}
+
+// Study record rows of a subject that belong to one of its present questions.
+int record_rows_of_present_questions(const ProgramFolder& folder, const QString& table) {
+    auto c = Connection::open(folder.database(), test_password);
+    Statement count =
+        c->prepare("select count(*) from " + quoted(table::study_record) + " where " +
+                   quoted(field::subject) + " = ? and " + quoted(field::question_id) + " in (select " +
+                   quoted(field::question_id) + " from " + quoted(table) + ")");
+    count.bind(1, table);
+    return count.step() ? count.column(0).toInt() : -1;
+}
+
 // One subject's rows as the practice window sees them, in 番号 order: 番号, 例題番号 and the rest.
 QStringList rows_of(const ProgramFolder& folder, const QString& table) {
     auto c = Connection::open(folder.database(), test_password);
@@ -180,11 +204,12 @@ private slots:
         r = tool(folder, "export", dir.filePath("out"), {"--format", "csv"});
         QVERIFY2(r.status == 0, qPrintable(r.err));
         const auto files = folder_contents(dir.filePath("out"));
+        // The subject's five questions had the identities 1 to 5; the two new ones take new ones.
         QCOMPARE(QString::fromUtf8(files.at("航空気象.csv")),
-                 QString::fromUtf8("\xEF\xBB\xBF" + csv_header +
-                                   "301,\"前線の(ア)は\n何か\",寒冷,温暖,\"停滞, 閉塞\",\"\"\"引用\"\"\",,2,いいえ,"
+                 QString::fromUtf8("\xEF\xBB\xBF問題ID," + csv_header +
+                                   "6,301,\"前線の(ア)は\n何か\",寒冷,温暖,\"停滞, 閉塞\",\"\"\"引用\"\"\",,2,いいえ,"
                                    "figures/meteorology_00001.png\r\n"
-                                   "302,[下線]の語,a,b,c,d,,1,いいえ,\r\n"));
+                                   "7,302,[下線]の語,a,b,c,d,,1,いいえ,\r\n"));
         QCOMPARE(files.at("figures/meteorology_00001.png"), png);
         // The program's own CSV read back and written again is the same to the byte.
         r = tool(folder, "import", dir.filePath("out"), {"--format", "csv", "--replace"});
@@ -246,6 +271,128 @@ private slots:
         }
         QCOMPARE(settings_after, settings_before);
         QCOMPARE(open_recordset(*c, table::law)->record_count(), 3);  // a subject not in the folder
+    }
+
+    // A whole export read back with one question changed, one left out and one new: the known
+    // questions are changed in place and keep their study record and marks; nothing is doubled;
+    // only replacing removes the one left out, and only after being told the record it loses.
+    void import_keeps_question_identity_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("bank folder, add") << "bank" << false;
+        QTest::newRow("bank folder, replace") << "bank" << true;
+        QTest::newRow("csv, add") << "csv" << false;
+        QTest::newRow("csv, replace") << "csv" << true;
+    }
+    void import_keeps_question_identity() {
+        QFETCH(QString, format);
+        QFETCH(bool, replace);
+        ProgramFolder folder(sample_bank(3));  // identities 1, 2, 3 in every subject
+        {
+            auto c = Connection::open(folder.database(), test_password);
+            for (int id : {1, 2, 3}) {
+                for (int outcome : {0, 1}) {
+                    c->exec(QString("insert into %1 (%2, %3, %4) values (%5, '%6', %7)")
+                                .arg(quoted(table::study_record), quoted(field::question_id),
+                                     quoted(field::subject), quoted(field::outcome))
+                                .arg(id)
+                                .arg(table::law)
+                                .arg(outcome));
+                }
+            }
+            c->exec("update " + quoted(table::law) + " set " + quoted(field::check) + " = 1 where " +
+                    quoted(field::question_id) + " = 2");
+        }
+        QTemporaryDir dir;
+        ToolRun r = tool(folder, "export", dir.filePath("out"), {"--format", format});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        // The trainee's edit: through the files the program writes and reads.
+        const exchange::Format f = format == "csv" ? exchange::Format::csv : exchange::Format::bank;
+        auto subjects = exchange::read_folder(dir.filePath("out"), f);
+        QCOMPARE(subjects.size(), size_t(5));
+        BankSubject& law = *std::find_if(subjects.begin(), subjects.end(),
+                                         [](const BankSubject& s) { return s.table_name == table::law; });
+        QCOMPARE(law.questions[0].identity, qint64(1));
+        law.questions[0].text = "直した問題";
+        law.questions.erase(law.questions.begin() + 2);  // identity 3
+        law.questions.push_back(sample_question(4));
+        law.questions.back().text = "新しい問題";
+        law.questions.back().number = 3;
+        exchange::write_folder(subjects, dir.filePath("in"), f);
+
+        const QStringList mode = replace ? QStringList{"--replace"} : QStringList{};
+        const QString plan = QString("航空法規  3 問: 更新 2 問、追加 1 問、削除 %1 問").arg(replace ? 1 : 0);
+        if (replace) {
+            // Two record rows would go: without a yes, nothing is written.
+            const QByteArray before = file_hash(folder.database());
+            r = tool(folder, "import", dir.filePath("in"), QStringList{"--format", format} + mode);
+            QCOMPARE(r.status, 1);
+            QVERIFY2(r.out.contains(plan + " (削除する問題の学習記録 2 件も消えます)"), qPrintable(r.out));
+            QVERIFY2(r.err.contains("学習記録 2 件が消えます"), qPrintable(r.err));
+            QCOMPARE(file_hash(folder.database()), before);
+        }
+        r = tool(folder, "import", dir.filePath("in"), QStringList{"--format", format, "--yes"} + mode);
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(plan), qPrintable(r.out));
+        QVERIFY2(r.out.contains("航空工学  3 問: 更新 3 問、追加 0 問、削除 0 問"), qPrintable(r.out));
+
+        const auto questions = questions_by_identity(folder, table::law);
+        QCOMPARE(questions.size(), size_t(replace ? 3 : 4));
+        QCOMPARE(questions.at(1), qMakePair(QString("直した問題"), false));
+        QCOMPARE(questions.at(2), qMakePair(QString("問題 2"), true));  // its mark kept
+        QCOMPARE(questions.count(3), size_t(replace ? 0 : 1));
+        QCOMPARE(questions.rbegin()->first, qint64(4));
+        QCOMPARE(questions.rbegin()->second.first, QString("新しい問題"));
+        QCOMPARE(record_rows_of_present_questions(folder, table::law), replace ? 4 : 6);
+        for (const QString& t :
+             {table::communications, table::navigation, table::meteorology, table::engineering}) {
+            QCOMPARE(rows_of(folder, t).size(), 3);  // read back in place, not doubled
+        }
+    }
+
+    // An identity-keeping import killed at any moment leaves each question as it was or as the
+    // files say, all of them the one way or all the other, with its identity.
+    void killed_import_changes_all_or_nothing() {
+        ProgramFolder folder(sample_bank(400));
+        QTemporaryDir dir;
+        ToolRun r = tool(folder, "export", dir.filePath("out"), {"--format", "csv"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        auto subjects = exchange::read_folder(dir.filePath("out"), exchange::Format::csv);
+        for (BankSubject& s : subjects) {
+            for (BankQuestion& q : s.questions) {
+                q.text = "直した" + q.text;
+            }
+            s.questions.pop_back();  // replacing removes it
+        }
+        exchange::write_folder(subjects, dir.filePath("in"), exchange::Format::csv);
+        const auto before = questions_by_identity(folder, table::engineering);
+        auto after = before;
+        after.erase(std::prev(after.end()));
+        for (auto& [id, q] : after) {
+            q.first = "直した" + q.first;
+        }
+        int killed = 0;
+        for (int wait_ms : {0, 20, 40, 80, 120, 160, 240, 320, 480, 640}) {
+            QProcess p;
+            p.start(SORANOTE_BANK_TOOL,
+                    {"import", "--ini", folder.file("soranote.ini"), "--db", folder.database(), "--format",
+                     "csv", "--replace", "--yes", dir.filePath("in")});
+            QVERIFY(p.waitForStarted());
+            if (!p.waitForFinished(wait_ms)) {
+                p.kill();
+                ++killed;
+            }
+            p.waitForFinished();
+            const auto now = questions_by_identity(folder, table::engineering);
+            QVERIFY2(now == before || now == after, qPrintable(QString("after %1 ms").arg(wait_ms)));
+            if (now == after) {
+                break;
+            }
+        }
+        QVERIFY(killed > 0);
+        r = tool(folder, "import", dir.filePath("in"), {"--format", "csv", "--replace", "--yes"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY(questions_by_identity(folder, table::engineering) == after);
     }
 
     void replace_takes_the_place_of_a_subject_only() {
@@ -328,6 +475,29 @@ private slots:
             QVERIFY2(r.err.contains(where) && r.err.contains(reason), qPrintable(r.err));
             QCOMPARE(file_hash(folder.database()), before);
         }
+        // A 問題ID that is no identity, or that a file gives twice, is refused where it stands.
+        const QByteArray identified =
+            "科目: 航空法規\n## 1\n問題ID: 5\n例題番号: 1\n問題:\n> 文\n1: a\n2: b\n3: c\n4: d\n正解: 1\n";
+        QTest::newRow("bank identity twice")
+            << "bank"
+            << "law.txt" << identified + identified.mid(identified.indexOf("## 1")).replace("## 1", "## 2")
+            << "law.txt:13:"
+            << "問題ID 5 は 3 行目にもあります";
+        QTest::newRow("bank identity no number")
+            << "bank"
+            << "law.txt" << QByteArray(identified).replace("問題ID: 5", "問題ID: -5") << "law.txt:3:"
+            << "問題ID は 1 以上の整数です";
+        QTest::newRow("csv identity twice")
+            << "csv"
+            << "航空法規.csv"
+            << "問題ID," + csv_header + "5,1,文,a,b,c,d,,1,,\r\n5,2,文,a,b,c,d,,1,,\r\n"
+            << "航空法規.csv:3:"
+            << "問題ID 5 は 2 行目にもあります";
+        QTest::newRow("csv identity no number") << "csv"
+                                                << "航空法規.csv"
+                                                << "問題ID," + csv_header + "x,1,文,a,b,c,d,,1,,\r\n"
+                                                << "航空法規.csv:2:"
+                                                << "問題ID は 1 以上の整数です";
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);  // no journal left behind
     }
 

@@ -63,6 +63,15 @@ std::optional<QuestionProblem> question_problem(const BankQuestion& q) {
     return std::nullopt;
 }
 
+std::optional<qint64> identity_from_text(const QString& text) {
+    bool ok = false;
+    const qint64 id = text.trimmed().toLongLong(&ok);
+    if (!ok || id <= 0) {
+        return std::nullopt;
+    }
+    return id;
+}
+
 namespace {
 
 struct Parser {
@@ -75,7 +84,8 @@ struct Parser {
     QString* block = nullptr;
     bool block_started = false;
     int question_line = 0;
-    std::map<QString, int> seen;  // key -> line, within the current question
+    std::map<QString, int> seen;       // key -> line, within the current question
+    std::map<qint64, int> identities;  // 問題ID -> line, within the file
 
     [[noreturn]] void fail(int line, const QString& reason) const { throw BankError(path, line, reason); }
 
@@ -175,6 +185,15 @@ struct Parser {
             current.fixed_pitch = value == "はい";
         } else if (key == field::figure) {
             read_figure(line, value);
+        } else if (key == field::question_id) {
+            const auto id = identity_from_text(value);
+            if (!id) {
+                fail(line, "問題ID は 1 以上の整数です: " + value);
+            }
+            if (const auto [at, fresh] = identities.emplace(*id, line); !fresh) {
+                fail(line, "問題ID " + value + " は " + QString::number(at->second) + " 行目にもあります");
+            }
+            current.identity = *id;
         } else {
             fail(line, "知らない項目です: " + key);
         }

@@ -18,6 +18,7 @@ struct BankQuestion {
     bool fixed_pitch = false;
     QString figure_file;  // name inside the figures folder, empty for none
     QByteArray figure;    // the picture's bytes once loaded
+    qint64 identity = 0;  // 問題ID as exported; 0 when the file gives none (a new question)
 };
 
 struct BankSubject {
@@ -49,6 +50,9 @@ struct QuestionProblem {
 // Why a question cannot be stored as it stands (an empty or over-long field, 正解 outside its
 // choices, a "[" that is never closed); nothing when it can.
 std::optional<QuestionProblem> question_problem(const BankQuestion& q);
+
+// A 問題ID as written in a file: a whole number above 0. Nothing when the text is no such number.
+std::optional<qint64> identity_from_text(const QString& text);
 
 // Reads one subject file of the text bank (format in bank/README.md). Figures are looked up in
 // `figures_folder` and read into the questions; a figure must hold a picture. `progress`, when
