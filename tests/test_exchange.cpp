@@ -569,6 +569,42 @@ private slots:
         QVERIFY2(r.err.contains("開けません"), qPrintable(r.err));
     }
 
+    // A text a spreadsheet would run, or split at a semicolon or tab, is written as a text cell and
+    // read back as it was stored.
+    void csv_cells_are_never_formulas_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cell");  // as written in the file
+        QTest::newRow("formula") << "=HYPERLINK(\"http://x\",\"y\")" << "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"";
+        QTest::newRow("dde") << "=cmd|' /C calc'!A0" << "'=cmd|' /C calc'!A0";
+        QTest::newRow("plus") << "+1" << "'+1";
+        QTest::newRow("minus") << "-2+3" << "'-2+3";
+        QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)";
+        QTest::newRow("tab first") << "\tタブ" << "\"'\tタブ\"";
+        QTest::newRow("carriage return first") << "\r行" << "\"'\r行\"";
+        QTest::newRow("quote mark first") << "'90年代" << "''90年代";
+        QTest::newRow("semicolon") << "a;b" << "\"a;b\"";
+        QTest::newRow("tab inside") << "a\tb" << "\"a\tb\"";
+        QTest::newRow("equals inside") << "x=1 のとき" << "x=1 のとき";
+    }
+    void csv_cells_are_never_formulas() {
+        QFETCH(QString, text);
+        QFETCH(QString, cell);
+        QCOMPARE(QString::fromUtf8(exchange::csv_document({{exchange::spreadsheet_text(text)}})),
+                 QString::fromUtf8("\xEF\xBB\xBF") + cell + "\r\n");
+        // Through the files of an export and back, in the question text and in a choice.
+        BankSubject s{table::law, {}, {sample_question(1)}};
+        s.questions[0].text = text;
+        s.questions[0].choices[1] = text;
+        QTemporaryDir dir;
+        exchange::write_folder({s}, dir.filePath("out"), exchange::Format::csv);
+        const auto back = exchange::read_folder(dir.filePath("out"), exchange::Format::csv);
+        QCOMPARE(back.size(), size_t(1));
+        // A carriage return of its own is read as the line break it stands for.
+        const QString stored = QString(text).replace('\r', '\n');
+        QCOMPARE(back[0].questions[0].text, stored);
+        QCOMPARE(back[0].questions[0].choices[1], stored);
+    }
+
     void csv_records_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<QStringList>>("records");

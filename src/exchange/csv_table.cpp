@@ -115,7 +115,10 @@ std::vector<CsvRecord> parse_csv(const QString& path, const QString& text) {
 namespace {
 
 QString csv_cell(const QString& value) {
-    if (!value.contains(',') && !value.contains('"') && !value.contains('\n') && !value.contains('\r')) {
+    const bool plain = std::none_of(value.begin(), value.end(), [](QChar c) {
+        return c == ',' || c == '"' || c == '\n' || c == '\r' || c == ';' || c == '\t';
+    });
+    if (plain) {
         return value;
     }
     QString escaped = value;
@@ -136,5 +139,12 @@ QByteArray csv_document(const std::vector<QStringList>& records) {
     }
     return "\xEF\xBB\xBF" + text.toUtf8();
 }
+
+QString spreadsheet_text(const QString& text) {
+    static const QString starts_formula = QStringLiteral("=+-@\t\r'");
+    return !text.isEmpty() && starts_formula.contains(text[0]) ? '\'' + text : text;
+}
+
+QString from_spreadsheet_text(const QString& cell) { return cell.startsWith('\'') ? cell.mid(1) : cell; }
 
 }  // namespace exchange

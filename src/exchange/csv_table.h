@@ -25,7 +25,16 @@ struct CsvRecord {
 std::vector<CsvRecord> parse_csv(const QString& path, const QString& text);
 
 // A CSV file as spreadsheet programs open it correctly: UTF-8 with a byte order mark, records
-// ending in CR LF, a cell quoted when it holds a comma, a quote or a line break.
+// ending in CR LF, a cell quoted when it holds a comma, a quote, a line break, a semicolon or a
+// tab (the last two split cells in some spreadsheet programs' default settings).
 QByteArray csv_document(const std::vector<QStringList>& records);
+
+// A text as a cell that a spreadsheet program shows as text and never runs as a formula: one that
+// starts with =, +, -, @, a tab or a carriage return gets a leading ', as does one that starts
+// with ' itself, so that from_spreadsheet_text gives every text back as it was.
+QString spreadsheet_text(const QString& text);
+
+// The text of a cell written by spreadsheet_text (or typed with the spreadsheet's own leading ').
+QString from_spreadsheet_text(const QString& cell);
 
 }  // namespace exchange

@@ -191,10 +191,10 @@ private:
         }
         BankQuestion q;
         q.identity = identity(record);
-        q.example_number = cell(record, field::example_number).trimmed();
-        q.text = with_line_feeds(cell(record, field::question));
+        q.example_number = from_spreadsheet_text(cell(record, field::example_number).trimmed());
+        q.text = with_line_feeds(from_spreadsheet_text(cell(record, field::question)));
         for (int k = 1; k <= 5; ++k) {
-            q.choices[k - 1] = with_line_feeds(cell(record, field::choice(k)));
+            q.choices[k - 1] = with_line_feeds(from_spreadsheet_text(cell(record, field::choice(k))));
         }
         const QString correct = cell(record, field::correct).normalized(QString::NormalizationForm_KC).trimmed();
         bool ok = false;
@@ -299,8 +299,11 @@ QString bank_text(const BankSubject& s) {
 QByteArray csv_text(const BankSubject& s) {
     std::vector<QStringList> records{csv_columns()};
     for (const BankQuestion& q : s.questions) {
-        records.push_back({q.identity > 0 ? QString::number(q.identity) : QString(), q.example_number, q.text,
-                           q.choices[0], q.choices[1], q.choices[2], q.choices[3], q.choices[4],
+        records.push_back({q.identity > 0 ? QString::number(q.identity) : QString(),
+                           spreadsheet_text(q.example_number), spreadsheet_text(q.text),
+                           spreadsheet_text(q.choices[0]), spreadsheet_text(q.choices[1]),
+                           spreadsheet_text(q.choices[2]), spreadsheet_text(q.choices[3]),
+                           spreadsheet_text(q.choices[4]),
                            QString::number(q.correct), q.fixed_pitch ? "はい" : "いいえ",
                            q.figure.isEmpty() ? QString() : "figures/" + q.figure_file});
     }
