@@ -395,6 +395,54 @@ private slots:
         QVERIFY(questions_by_identity(folder, table::engineering) == after);
     }
 
+    // Inputs that used to be read as something else are read as they were written.
+    void odd_inputs_read_as_written_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("rows");
+        const QByteArray bank_question = "## 1\r例題番号: 5\r問題:\r> 一行目\r> 二行目\r1: a\r2: b\r3: c\r4: d\r正解: 2\r";
+        QTest::newRow("byte order mark at a line's start, csv")
+            << "航空法規.csv" << csv_header + "101,文,a,b,c,d,,1,,\r\n\xEF\xBB\xBF" + "102,文,a,b,c,d,,1,,\r\n"
+            << QStringList{"1|101|文|a|b|c|d||1||0|0|0", "2|102|文|a|b|c|d||1||0|0|0"};
+        QTest::newRow("byte order mark at a line's start, bank")
+            << "law.txt" << "科目: 航空法規\n\xEF\xBB\xBF" + QByteArray(bank_question).replace('\r', '\n')
+            << QStringList{"1|5|一行目\n二行目|a|b|c|d||2||0|0|0"};
+        QTest::newRow("carriage returns alone, bank")
+            << "law.txt" << "科目: 航空法規\r" + bank_question << QStringList{"1|5|一行目\n二行目|a|b|c|d||2||0|0|0"};
+        QTest::newRow("blanks after a closing quote") << "航空法規.csv" << csv_header + "101,\"文\"  ,a,b,c,d,,1,,\r\n"
+                                                      << QStringList{"1|101|文|a|b|c|d||1||0|0|0"};
+    }
+    void odd_inputs_read_as_written() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, rows);
+        ProgramFolder folder;
+        QTemporaryDir dir;
+        write(dir.filePath("in/" + file), content);
+        const ToolRun r = tool(folder, "import", dir.filePath("in"),
+                               {"--format", file.endsWith(".csv") ? "csv" : "bank", "--replace"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(rows_of(folder, table::law), rows);
+        // 例題番号 read as a number, not as text holding a number.
+        auto c = Connection::open(folder.database(), test_password);
+        Statement kinds = c->prepare("select count(*) from " + quoted(table::law) + " where typeof(" +
+                                     quoted(field::example_number) + ") <> 'integer'");
+        QVERIFY(kinds.step());
+        QCOMPARE(kinds.column(0).toInt(), 0);
+    }
+
+    // 例題番号 that several questions would share pass, with a word before anything is written.
+    void shared_example_numbers_are_named() {
+        ProgramFolder folder(sample_bank(3));  // 例題番号 101, 102, 103
+        QTemporaryDir dir;
+        write(dir.filePath("in/航空法規.csv"), csv_header + "7,文,a,b,c,d,,1,,\r\n7.0,文,a,b,c,d,,1,,\r\n102,文,a,b,c,d,,1,,\r\n");
+        ToolRun r = tool(folder, "import", dir.filePath("in"), {"--format", "csv"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains("同じ例題番号の問題が複数になります: 102, 7"), qPrintable(r.out));
+        r = tool(folder, "import", dir.filePath("in"), {"--format", "csv", "--replace"});
+        QVERIFY2(r.out.contains("同じ例題番号の問題が複数になります: 7\n"), qPrintable(r.out));
+    }
+
     void replace_takes_the_place_of_a_subject_only() {
         ProgramFolder folder(sample_bank(3));
         QTemporaryDir dir;
@@ -452,29 +500,22 @@ private slots:
             << "bank" << "law.txt"
             << QByteArray("科目: 航空法規\n## 1\n例題番号: 1\n問題:\n> 文[の\n1: a\n2: b\n3: c\n4: d\n正解: 1\n")
             << "law.txt:4:" << "閉じられていません";
-    }
-    void refusals_leave_the_database_unchanged() {
-        QFETCH(QString, format);
-        QFETCH(QString, file);
-        QFETCH(QByteArray, content);
-        QFETCH(QString, where);
-        QFETCH(QString, reason);
-        ProgramFolder folder;
-        QTemporaryDir dir;
-        // A good file read first, so that a half-done import would show.
-        const bool csv = format == "csv";
-        write(dir.filePath(csv ? "in/engineering.csv" : "in/engineering.txt"),
-              csv ? csv_header + "1,良い問題,a,b,c,d,,1,,\r\n"
-                  : QByteArray("科目: 航空工学\n## 1\n例題番号: 1\n問題:\n> 良い問題\n1: a\n2: b\n3: c\n4: d\n正解: 1\n"));
-        write(dir.filePath("in/" + file), content);
-        write(dir.filePath(csv ? "in/notes.txt" : "in/figures/notes.txt"), "no picture here");
-        const QByteArray before = file_hash(folder.database());
-        for (const QStringList& mode : {QStringList{}, QStringList{"--replace"}}) {
-            const ToolRun r = tool(folder, "import", dir.filePath("in"), QStringList{"--format", format} + mode);
-            QCOMPARE_NE(r.status, 0);
-            QVERIFY2(r.err.contains(where) && r.err.contains(reason), qPrintable(r.err));
-            QCOMPARE(file_hash(folder.database()), before);
-        }
+        // Inputs that used to be read as something else.
+        QTest::newRow("text after a closing quote")
+            << "csv" << "航空法規.csv" << csv_header + "101,\"quoted\"tail,a,b,c,d,,1,,\r\n" << "航空法規.csv:2:"
+            << "閉じる \" のあとに文字があります";
+        QTest::newRow("quote left open swallows a row")
+            << "csv" << "航空法規.csv" << csv_header + "101,\"問題,a,b,c,d,,1,,\r\n102,\"次,a,b,c,d,,1,,\r\n"
+            << "航空法規.csv:2:" << "引用符が閉じられていない";
+        QTest::newRow("row, not text line")
+            << "csv" << "航空法規.csv" << csv_header + "101,\"二行の\n問題\",a,b,c,d,,1,,\r\n102,文,a,b,c,d,,9,,\r\n"
+            << "航空法規.csv:3:" << "正解は 1 から 4";
+        QTest::newRow("csv NUL") << "csv" << "航空法規.csv" << csv_header + "101,問" + '\0' + "題,a,b,c,d,,1,,\r\n"
+                                 << "航空法規.csv:2:" << "NUL";
+        QTest::newRow("bank NUL")
+            << "bank" << "law.txt"
+            << QByteArray("科目: 航空法規\n## 1\n例題番号: 1\n問題:\n> 文") + '\0' + "\n1: a\n2: b\n3: c\n4: d\n正解: 1\n"
+            << "law.txt:5:" << "NUL";
         // A 問題ID that is no identity, or that a file gives twice, is refused where it stands.
         const QByteArray identified =
             "科目: 航空法規\n## 1\n問題ID: 5\n例題番号: 1\n問題:\n> 文\n1: a\n2: b\n3: c\n4: d\n正解: 1\n";
@@ -498,6 +539,29 @@ private slots:
                                                 << "問題ID," + csv_header + "x,1,文,a,b,c,d,,1,,\r\n"
                                                 << "航空法規.csv:2:"
                                                 << "問題ID は 1 以上の整数です";
+    }
+    void refusals_leave_the_database_unchanged() {
+        QFETCH(QString, format);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, where);
+        QFETCH(QString, reason);
+        ProgramFolder folder;
+        QTemporaryDir dir;
+        // A good file read first, so that a half-done import would show.
+        const bool csv = format == "csv";
+        write(dir.filePath(csv ? "in/engineering.csv" : "in/engineering.txt"),
+              csv ? csv_header + "1,良い問題,a,b,c,d,,1,,\r\n"
+                  : QByteArray("科目: 航空工学\n## 1\n例題番号: 1\n問題:\n> 良い問題\n1: a\n2: b\n3: c\n4: d\n正解: 1\n"));
+        write(dir.filePath("in/" + file), content);
+        write(dir.filePath(csv ? "in/notes.txt" : "in/figures/notes.txt"), "no picture here");
+        const QByteArray before = file_hash(folder.database());
+        for (const QStringList& mode : {QStringList{}, QStringList{"--replace"}}) {
+            const ToolRun r = tool(folder, "import", dir.filePath("in"), QStringList{"--format", format} + mode);
+            QCOMPARE_NE(r.status, 0);
+            QVERIFY2(r.err.contains(where) && r.err.contains(reason), qPrintable(r.err));
+            QCOMPARE(file_hash(folder.database()), before);
+        }
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);  // no journal left behind
     }
 
@@ -608,7 +672,7 @@ private slots:
     void csv_records_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<QStringList>>("records");
-        QTest::addColumn<QList<int>>("lines");
+        QTest::addColumn<QList<int>>("lines");  // the text line each record starts on
         QTest::newRow("plain, CRLF") << "a,b\r\nc,d\r\n" << QList<QStringList>{{"a", "b"}, {"c", "d"}} << QList<int>{1, 2};
         QTest::newRow("no final break, empty cells") << "a,,\nb" << QList<QStringList>{{"a", "", ""}, {"b"}}
                                                      << QList<int>{1, 2};
@@ -626,7 +690,8 @@ private slots:
         QCOMPARE(int(parsed.size()), records.size());
         for (int i = 0; i < records.size(); ++i) {
             QCOMPARE(parsed[size_t(i)].cells, records[i]);
-            QCOMPARE(parsed[size_t(i)].line, lines[i]);
+            QCOMPARE(parsed[size_t(i)].text_line, lines[i]);
+            QCOMPARE(parsed[size_t(i)].line, i + 1);  // the spreadsheet's row
         }
     }
 };

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <map>
 
@@ -200,8 +201,11 @@ struct Parser {
     }
 
     void line(int number, QString text) {
-        if (text.endsWith('\r')) {
-            text.chop(1);
+        if (text.startsWith(QChar(0xFEFF))) {
+            text.remove(0, 1);  // a byte order mark left where files were joined
+        }
+        if (text.contains(QChar(0))) {
+            fail(number, "NUL 文字 (0x00) があります");
         }
         if (text.startsWith(';')) {
             return;
@@ -276,13 +280,13 @@ BankSubject parse_bank_subject(const QString& path, const QString& figures_folde
     parser.subject.source_file = path;
     int number = 0;
     qsizetype from = 0;
+    // Lines end at LF, CR LF or a CR alone (as some old editors write).
+    static const QRegularExpression line_end("\r\n|\n|\r");
     while (from < content.size()) {
-        qsizetype end = content.indexOf('\n', from);
-        if (end < 0) {
-            end = content.size();
-        }
+        const QRegularExpressionMatch m = line_end.match(content, from);
+        const qsizetype end = m.hasMatch() ? m.capturedStart() : content.size();
         parser.line(++number, content.mid(from, end - from));
-        from = end + 1;
+        from = m.hasMatch() ? m.capturedEnd() : content.size();
         if (progress && number % 1000 == 0) {
             progress(from, content.size());
         }

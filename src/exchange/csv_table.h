@@ -12,16 +12,20 @@ namespace exchange {
 // by default. Throws data::BankError when the bytes are neither.
 QString decode_spreadsheet_text(const QString& path, const QByteArray& bytes);
 
-// One record of a CSV file: its cells and the line it starts on (a quoted cell may hold line
-// breaks, so a record can span lines).
+// One record of a CSV file: its cells, the row a spreadsheet program shows it in (the place
+// given in messages) and the text line it starts on (a quoted cell may hold line breaks, so a
+// record can span lines and the two differ).
 struct CsvRecord {
-    int line = 0;
+    int line = 0;  // the spreadsheet's row, from 1
+    int text_line = 0;
     QStringList cells;
 };
 
 // Splits CSV text into records: cells separated by commas, a cell in double quotes may hold
-// commas, line breaks (kept as they are) and doubled quotes. Records end at CR LF, LF or CR.
-// Throws data::BankError for a quoted cell that is never closed.
+// commas, line breaks (kept as they are) and doubled quotes. Records end at CR LF, LF or CR. A
+// byte order mark at the start of a line (left where files were joined) is dropped. Throws
+// data::BankError for a quoted cell that is never closed, or one followed by more text before the
+// next comma (most often a quote left open further up, which swallowed the lines between).
 std::vector<CsvRecord> parse_csv(const QString& path, const QString& text);
 
 // A CSV file as spreadsheet programs open it correctly: UTF-8 with a byte order mark, records

@@ -183,6 +183,9 @@ private:
 
     BankQuestion question(const CsvRecord& record) {
         for (int i = 0; i < record.cells.size(); ++i) {
+            if (record.cells[i].contains(QChar(0))) {
+                fail(record.line, QString("%1 列目に NUL 文字 (0x00) があります").arg(i + 1));
+            }
             const bool named = i < named_columns_ &&
                                std::any_of(column_.begin(), column_.end(), [i](const auto& c) { return c.second == i; });
             if (!named && !record.cells[i].trimmed().isEmpty()) {
@@ -325,6 +328,13 @@ QString stored_text(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
 }
 
+// 例題番号 as the database will compare it: "101", "101.0" and " 101" are one number.
+QString example_key(const QString& text) {
+    bool number = false;
+    const double value = text.trimmed().toDouble(&number);
+    return number ? QString::number(value, 'g', QLocale::FloatingPointShortest) : text;
+}
+
 }  // namespace
 
 QString bank_file_stem(const QString& table_name) {
@@ -463,15 +473,19 @@ namespace {
 // and how many study record rows each identity has.
 struct PresentSubject {
     std::map<qint64, qint64> row_of;  // 問題ID -> rowid
+    std::map<qint64, QString> example_number;
     std::map<qint64, qint64> record_rows;
 
     PresentSubject(data::Connection& connection, const QString& table_name) {
-        data::Statement rows = connection.prepare("select rowid, " + data::quoted(field::question_id) +
-                                                  " from " + data::quoted(table_name));
+        data::Statement rows =
+            connection.prepare("select rowid, " + data::quoted(field::question_id) + ", " +
+                               data::quoted(field::example_number) + " from " + data::quoted(table_name));
         while (rows.step()) {
             const qint64 rowid = rows.column(0).toLongLong();
             const QVariant id = rows.column(1);
-            row_of[id.isNull() ? -rowid : id.toLongLong()] = rowid;
+            const qint64 key = id.isNull() ? -rowid : id.toLongLong();
+            row_of[key] = rowid;
+            example_number[key] = stored_text(rows.column(2));
         }
         data::Statement record = connection.prepare(
             "select " + data::quoted(field::question_id) + ", count(*) from " +
@@ -519,6 +533,23 @@ SubjectPlan plan_subject(const PresentSubject& present, const BankSubject& s, Im
     }
     c.removed = int(plan.removed.size());
     c.total = int(present.row_of.size()) - c.removed + c.added;
+    // 例題番号 that more questions than one will share: allowed, but most often a question read in
+    // twice, so the user hears of it before anything is written.
+    std::map<QString, int> uses;
+    for (const BankQuestion& q : s.questions) {
+        ++uses[example_key(q.example_number)];
+    }
+    const std::set<qint64> removed(plan.removed.begin(), plan.removed.end());
+    for (const auto& [id, text] : present.example_number) {
+        if (!kept.count(id) && !removed.count(id)) {
+            ++uses[example_key(text)];
+        }
+    }
+    for (const auto& [text, n] : uses) {
+        if (n > 1) {
+            c.shared_example_numbers << text;
+        }
+    }
     return plan;
 }
 
@@ -557,6 +588,14 @@ QString plan_line(const SubjectCount& c) {
                        .arg(c.removed);
     if (c.record_rows_lost > 0) {
         line += QString(" (削除する問題の学習記録 %1 件も消えます)").arg(c.record_rows_lost);
+    }
+    if (!c.shared_example_numbers.isEmpty()) {
+        const int shown = 5;
+        QStringList names = c.shared_example_numbers.mid(0, shown);
+        if (c.shared_example_numbers.size() > shown) {
+            names << QString("ほか %1 件").arg(c.shared_example_numbers.size() - shown);
+        }
+        line += "\n    注意: 同じ例題番号の問題が複数になります: " + names.join(", ");
     }
     return line;
 }

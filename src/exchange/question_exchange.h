@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -58,6 +59,7 @@ struct SubjectCount {
     int added = 0;                // of those, new questions
     int removed = 0;              // questions of the subject that go
     qint64 record_rows_lost = 0;  // study record rows of the removed questions
+    QStringList shared_example_numbers;  // 例題番号 that several questions will have afterwards
     int total = 0;                // questions of the subject afterwards
 };
 
