@@ -7,9 +7,11 @@
 #include <QProcess>
 #include <QStringEncoder>
 #include <QtTest>
+#include <sys/stat.h>
 
 #include "app/single_instance.h"
 #include "data/connection.h"
+#include "data/figure_file.h"
 #include "data/recordset.h"
 #include "data/schema.h"
 #include "exchange/csv_table.h"
@@ -441,6 +443,73 @@ private slots:
         QVERIFY2(r.out.contains("同じ例題番号の問題が複数になります: 102, 7"), qPrintable(r.out));
         r = tool(folder, "import", dir.filePath("in"), {"--format", "csv", "--replace"});
         QVERIFY2(r.out.contains("同じ例題番号の問題が複数になります: 7\n"), qPrintable(r.out));
+    }
+
+    // Only regular files inside the folder are read, of bounded size: links to files outside it,
+    // FIFOs and devices are refused without being read (a FIFO used to hang the import for good).
+    void only_regular_files_inside_the_folder_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("what");    // the figure's (or the question file's) kind
+        QTest::addColumn<QString>("reason");  // empty: read
+        for (const QString format : {"csv", "bank"}) {
+            QTest::addRow("%s, link outside", qPrintable(format)) << format << "link outside" << "フォルダーの外";
+            QTest::addRow("%s, link to /dev/zero", qPrintable(format)) << format << "dev zero" << "フォルダーの外";
+            QTest::addRow("%s, fifo", qPrintable(format)) << format << "fifo" << "ふつうのファイルではありません";
+            QTest::addRow("%s, too large", qPrintable(format)) << format << "large" << "大きすぎます";
+            QTest::addRow("%s, question file a link outside", qPrintable(format))
+                << format << "question file outside" << "フォルダーの外";
+            QTest::addRow("%s, link inside", qPrintable(format)) << format << "link inside" << "";
+        }
+    }
+    void only_regular_files_inside_the_folder() {
+        QFETCH(QString, format);
+        QFETCH(QString, what);
+        QFETCH(QString, reason);
+        ProgramFolder folder;
+        QTemporaryDir dir;
+        const bool csv = format == "csv";
+        const QString in = dir.filePath("in");
+        const QString figures = csv ? in : in + "/figures";
+        write(dir.filePath("outside.png"), png);
+        write(figures + "/real.png", png);
+        const QString figure = figures + "/fig.png";
+        if (what == "link outside") {
+            QVERIFY(QFile::link(dir.filePath("outside.png"), figure));
+        } else if (what == "dev zero") {
+            QVERIFY(QFile::link("/dev/zero", figure));
+        } else if (what == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(figure).constData(), 0600), 0);
+        } else if (what == "large") {
+            write(figure, png);
+            QVERIFY(QFile(figure).resize(data::max_figure_file_bytes + 1));  // sparse: costs no disk
+        } else if (what == "link inside") {
+            QVERIFY(QFile::link("real.png", figure));
+        } else {
+            write(figure, png);
+        }
+        const QByteArray question = csv ? csv_header + "101,文,a,b,c,d,,1,,fig.png\r\n"
+                                        : QByteArray("科目: 航空法規\n## 1\n例題番号: 101\n問題:\n> 文\n1: a\n2: b\n3: c\n4: "
+                                                     "d\n正解: 1\n図: fig.png\n");
+        const QString question_file = in + (csv ? "/航空法規.csv" : "/law.txt");
+        if (what == "question file outside") {
+            write(dir.filePath("outside.txt"), question);
+            QVERIFY(QFile::link(dir.filePath("outside.txt"), question_file));
+        } else {
+            write(question_file, question);
+        }
+        const QByteArray before = file_hash(folder.database());
+        const ToolRun r = tool(folder, "import", in, {"--format", format, "--replace"});
+        if (reason.isEmpty()) {
+            QVERIFY2(r.status == 0, qPrintable(r.err));
+            auto c = Connection::open(folder.database(), test_password);
+            auto rs = open_recordset(*c, table::law);
+            QCOMPARE(rs->record_count(), 1);
+            QCOMPARE(rs->value(field::figure).toByteArray(), png);
+        } else {
+            QCOMPARE(r.status, 1);
+            QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+            QCOMPARE(file_hash(folder.database()), before);
+        }
     }
 
     void replace_takes_the_place_of_a_subject_only() {

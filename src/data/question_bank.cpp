@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <map>
 
+#include "data/figure_file.h"
 #include "data/picture_type.h"
 #include "data/schema.h"
 
@@ -129,12 +130,12 @@ struct Parser {
         if (name.isEmpty() || name.contains('/') || name.contains('\\') || name.startsWith('.')) {
             fail(line, "図のファイル名が正しくありません: " + name);
         }
-        QFile file(QDir(figures_folder).filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) {
-            fail(line, "図のファイルを読めません: " + name);
-        }
+        QString why;
         current.figure_file = name;
-        current.figure = file.readAll();
+        current.figure = read_figure_file(figures_folder, name, &why);
+        if (!why.isEmpty()) {
+            fail(line, why);
+        }
         if (current.figure.isEmpty()) {
             fail(line, "図のファイルが空です: " + name);
         }
@@ -247,6 +248,16 @@ struct Parser {
 
 }  // namespace
 
+QByteArray read_question_file(const QString& path) {
+    const QFileInfo info(path);
+    QString why;
+    QByteArray bytes = read_file_inside(info.absolutePath(), info.fileName(), "問題", &why, max_question_file_bytes);
+    if (!why.isEmpty()) {
+        throw BankError(path, 0, why);
+    }
+    return bytes;
+}
+
 QString decode_utf8(const QString& path, const QByteArray& bytes) {
     QStringDecoder decoder(QStringConverter::Utf8);
     QString text = decoder.decode(bytes);
@@ -268,12 +279,7 @@ QString decode_utf8(const QString& path, const QByteArray& bytes) {
 
 BankSubject parse_bank_subject(const QString& path, const QString& figures_folder,
                                const std::function<void(qint64, qint64)>& progress) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw BankError(path, 0, "ファイルを開けません");
-    }
-    const QString content = decode_utf8(path, file.readAll());
-    file.close();
+    const QString content = decode_utf8(path, read_question_file(path));
     Parser parser;
     parser.path = path;
     parser.figures_folder = figures_folder;

@@ -61,6 +61,10 @@ std::optional<qint64> identity_from_text(const QString& text);
 BankSubject parse_bank_subject(const QString& path, const QString& figures_folder,
                                const std::function<void(qint64, qint64)>& progress = {});
 
+// The bytes of one question file of a folder (read_file_inside rules: a regular file inside its
+// folder, of bounded size). Throws BankError when it cannot be used.
+QByteArray read_question_file(const QString& path);
+
 // A file's bytes as strict UTF-8 (a leading byte order mark is dropped). Throws BankError with
 // the line of the first byte that is no UTF-8.
 QString decode_utf8(const QString& path, const QByteArray& bytes);

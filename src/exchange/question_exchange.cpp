@@ -13,6 +13,7 @@
 #include "data/connection.h"
 #include "data/data_error.h"
 #include "data/database_builder.h"
+#include "data/figure_file.h"
 #include "data/picture_type.h"
 #include "data/recordset.h"
 #include "data/schema.h"
@@ -91,12 +92,7 @@ public:
     explicit CsvSubjectReader(QString path) : path_(std::move(path)), folder_(QFileInfo(path_).absoluteDir()) {}
 
     BankSubject read(const std::function<void(qint64, qint64)>& progress) {
-        QFile file(path_);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw BankError(path_, 0, "ファイルを開けません");
-        }
-        const QString text = decode_spreadsheet_text(path_, file.readAll());
-        file.close();
+        const QString text = decode_spreadsheet_text(path_, data::read_question_file(path_));
         const std::vector<CsvRecord> records = parse_csv(path_, text);
         BankSubject subject;
         subject.table_name = subject_of_csv(path_);
@@ -229,11 +225,11 @@ private:
         }
         auto cached = figures_.find(clean);
         if (cached == figures_.end()) {
-            QFile file(folder_.filePath(clean));
-            if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
-                fail(line, "図のファイルを読めません: " + name);
+            QString why;
+            const QByteArray bytes = data::read_figure_file(folder_.path(), clean, &why);
+            if (!why.isEmpty()) {
+                fail(line, why);
             }
-            const QByteArray bytes = file.readAll();
             if (bytes.isEmpty()) {
                 fail(line, "図のファイルが空です: " + name);
             }
