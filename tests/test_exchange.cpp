@@ -512,6 +512,38 @@ private slots:
         }
     }
 
+    // Export only reads: a file from an older version is not upgraded, a read-only file is read.
+    void export_never_writes_the_database_data() {
+        QTest::addColumn<bool>("first_layout");
+        QTest::addColumn<bool>("read_only_file");
+        QTest::newRow("older file") << true << false;
+        QTest::newRow("older file, read-only") << true << true;
+        QTest::newRow("current file, read-only") << false << true;
+    }
+    void export_never_writes_the_database() {
+        QFETCH(bool, first_layout);
+        QFETCH(bool, read_only_file);
+        ProgramFolder folder(sample_bank(2));
+        if (first_layout) {
+            write_first_layout_file(folder.database(), 2);
+        }
+        if (read_only_file) {
+            QVERIFY(QFile::setPermissions(folder.database(), QFile::ReadOwner | QFile::ReadUser));
+        }
+        const QByteArray before = file_hash(folder.database());
+        const QDateTime modified = QFileInfo(folder.database()).lastModified();
+        QTemporaryDir dir;
+        const ToolRun r = tool(folder, "export", dir.filePath("out"), {"--format", "csv"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(file_hash(folder.database()), before);
+        QCOMPARE(QFileInfo(folder.database()).lastModified(), modified);
+        QVERIFY(!QFileInfo::exists(folder.database() + "-journal"));
+        const auto files = folder_contents(dir.filePath("out"));
+        const QString law = QString::fromUtf8(files.at(table::law + ".csv"));
+        // A file from before identities has none to write.
+        QVERIFY2(law.contains(first_layout ? "\r\n,101," : "\r\n1,101,"), qPrintable(law));
+    }
+
     void replace_takes_the_place_of_a_subject_only() {
         ProgramFolder folder(sample_bank(3));
         QTemporaryDir dir;

@@ -387,7 +387,8 @@ std::vector<BankSubject> read_database(data::Connection& connection, const Progr
         for (rs->move_first(); !rs->eof(); rs->move_next()) {
             BankQuestion q;
             q.number = ++number;
-            q.identity = rs->value(field::question_id).toLongLong();
+            // A file from before identities, read without upgrading it, has none to give.
+            q.identity = rs->has_field(field::question_id) ? rs->value(field::question_id).toLongLong() : 0;
             q.example_number = stored_text(rs->value(field::example_number));
             q.text = rs->text(field::question);
             for (int k = 1; k <= 5; ++k) {

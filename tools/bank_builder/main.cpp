@@ -134,7 +134,9 @@ int exchange_questions(const Arguments& a, QTextStream& err) {
     }
     app::AppState state(QFileInfo(a.db).absolutePath());
     QString reason;
-    switch (app::open_question_database(state, a.db, a.ini, &reason)) {
+    // Export only reads: it opens the file read-only and leaves an older file as it is.
+    const auto access = a.command == "export" ? app::Access::read_only : app::Access::read_write;
+    switch (app::open_question_database(state, a.db, a.ini, &reason, access)) {
         case app::OpenOutcome::not_found:
             err << a.db << ": 問題データベースを開けません (ファイル, 設定ファイルのパスワード)\n";
             return 1;
