@@ -12,6 +12,7 @@
 #include "app/single_instance.h"
 #include "data/connection.h"
 #include "data/figure_file.h"
+#include "data/picture_type.h"
 #include "data/recordset.h"
 #include "data/schema.h"
 #include "exchange/csv_table.h"
@@ -542,6 +543,27 @@ private slots:
         const QString law = QString::fromUtf8(files.at(table::law + ".csv"));
         // A file from before identities has none to write.
         QVERIFY2(law.contains(first_layout ? "\r\n,101," : "\r\n1,101,"), qPrintable(law));
+    }
+
+    // A GIF is known by its blocks, not by its first six bytes alone.
+    void picture_types_data() {
+        // One pixel, two colours in the global table, one image, the trailer.
+        const QByteArray gif = QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + QByteArray(6, '\0') +
+                               QByteArray("\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0\x3B", 16);
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("gif") << gif << "gif";
+        QTest::newRow("gif with a comment") << gif.left(19) + QByteArray("\x21\xFE\x03" "abc\0", 7) + gif.mid(19) << "gif";
+        QTest::newRow("gif signature, then html") << QByteArray("GIF89a<html><script>alert(1)</script></html>\n") << "";
+        QTest::newRow("gif cut short") << gif.left(gif.size() - 4) << "";
+        QTest::newRow("jpeg") << jpeg << "jpg";
+        QTest::newRow("png") << png << "png";
+        QTest::newRow("bmp") << bmp << "bmp";
+    }
+    void picture_types() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, type);
+        QCOMPARE(picture_extension(bytes), type);
     }
 
     void replace_takes_the_place_of_a_subject_only() {
