@@ -7,9 +7,12 @@
 #include <QProcess>
 #include <QStringEncoder>
 #include <QtTest>
+#include <sys/stat.h>
 
 #include "app/single_instance.h"
 #include "data/connection.h"
+#include "data/figure_file.h"
+#include "data/picture_type.h"
 #include "data/recordset.h"
 #include "data/schema.h"
 #include "exchange/csv_table.h"
@@ -98,6 +101,30 @@ ToolRun tool(const ProgramFolder& folder, const QString& command, const QString&
                     QStringList{dir});
 }
 
+// A subject's questions by identity: 問題ID -> 問題, チェック.
+std::map<qint64, QPair<QString, bool>> questions_by_identity(const ProgramFolder& folder,
+                                                             const QString& table) {
+    auto c = Connection::open(folder.database(), test_password);
+    auto rs = open_recordset(*c, table);
+    std::map<qint64, QPair<QString, bool>> questions;
+    for (rs->move_first(); !rs->eof(); rs->move_next()) {
+        questions[rs->value(field::question_id).toLongLong()] = {rs->text(field::question),
+                                                                 rs->flag(field::check)};
+    }
+    return questions;
+}
+
+// Study record rows of a subject that belong to one of its present questions.
+int record_rows_of_present_questions(const ProgramFolder& folder, const QString& table) {
+    auto c = Connection::open(folder.database(), test_password);
+    Statement count =
+        c->prepare("select count(*) from " + quoted(table::study_record) + " where " +
+                   quoted(field::subject) + " = ? and " + quoted(field::question_id) + " in (select " +
+                   quoted(field::question_id) + " from " + quoted(table) + ")");
+    count.bind(1, table);
+    return count.step() ? count.column(0).toInt() : -1;
+}
+
 // One subject's rows as the practice window sees them, in 番号 order: 番号, 例題番号 and the rest.
 QStringList rows_of(const ProgramFolder& folder, const QString& table) {
     auto c = Connection::open(folder.database(), test_password);
@@ -180,11 +207,12 @@ private slots:
         r = tool(folder, "export", dir.filePath("out"), {"--format", "csv"});
         QVERIFY2(r.status == 0, qPrintable(r.err));
         const auto files = folder_contents(dir.filePath("out"));
+        // The subject's five questions had the identities 1 to 5; the two new ones take new ones.
         QCOMPARE(QString::fromUtf8(files.at("航空気象.csv")),
-                 QString::fromUtf8("\xEF\xBB\xBF" + csv_header +
-                                   "301,\"前線の(ア)は\n何か\",寒冷,温暖,\"停滞, 閉塞\",\"\"\"引用\"\"\",,2,いいえ,"
+                 QString::fromUtf8("\xEF\xBB\xBF問題ID," + csv_header +
+                                   "6,301,\"前線の(ア)は\n何か\",寒冷,温暖,\"停滞, 閉塞\",\"\"\"引用\"\"\",,2,いいえ,"
                                    "figures/meteorology_00001.png\r\n"
-                                   "302,[下線]の語,a,b,c,d,,1,いいえ,\r\n"));
+                                   "7,302,[下線]の語,a,b,c,d,,1,いいえ,\r\n"));
         QCOMPARE(files.at("figures/meteorology_00001.png"), png);
         // The program's own CSV read back and written again is the same to the byte.
         r = tool(folder, "import", dir.filePath("out"), {"--format", "csv", "--replace"});
@@ -248,6 +276,296 @@ private slots:
         QCOMPARE(open_recordset(*c, table::law)->record_count(), 3);  // a subject not in the folder
     }
 
+    // A whole export read back with one question changed, one left out and one new: the known
+    // questions are changed in place and keep their study record and marks; nothing is doubled;
+    // only replacing removes the one left out, and only after being told the record it loses.
+    void import_keeps_question_identity_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("bank folder, add") << "bank" << false;
+        QTest::newRow("bank folder, replace") << "bank" << true;
+        QTest::newRow("csv, add") << "csv" << false;
+        QTest::newRow("csv, replace") << "csv" << true;
+    }
+    void import_keeps_question_identity() {
+        QFETCH(QString, format);
+        QFETCH(bool, replace);
+        ProgramFolder folder(sample_bank(3));  // identities 1, 2, 3 in every subject
+        {
+            auto c = Connection::open(folder.database(), test_password);
+            for (int id : {1, 2, 3}) {
+                for (int outcome : {0, 1}) {
+                    c->exec(QString("insert into %1 (%2, %3, %4) values (%5, '%6', %7)")
+                                .arg(quoted(table::study_record), quoted(field::question_id),
+                                     quoted(field::subject), quoted(field::outcome))
+                                .arg(id)
+                                .arg(table::law)
+                                .arg(outcome));
+                }
+            }
+            c->exec("update " + quoted(table::law) + " set " + quoted(field::check) + " = 1 where " +
+                    quoted(field::question_id) + " = 2");
+        }
+        QTemporaryDir dir;
+        ToolRun r = tool(folder, "export", dir.filePath("out"), {"--format", format});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        // The trainee's edit: through the files the program writes and reads.
+        const exchange::Format f = format == "csv" ? exchange::Format::csv : exchange::Format::bank;
+        auto subjects = exchange::read_folder(dir.filePath("out"), f);
+        QCOMPARE(subjects.size(), size_t(5));
+        BankSubject& law = *std::find_if(subjects.begin(), subjects.end(),
+                                         [](const BankSubject& s) { return s.table_name == table::law; });
+        QCOMPARE(law.questions[0].identity, qint64(1));
+        law.questions[0].text = "直した問題";
+        law.questions.erase(law.questions.begin() + 2);  // identity 3
+        law.questions.push_back(sample_question(4));
+        law.questions.back().text = "新しい問題";
+        law.questions.back().number = 3;
+        exchange::write_folder(subjects, dir.filePath("in"), f);
+
+        const QStringList mode = replace ? QStringList{"--replace"} : QStringList{};
+        const QString plan = QString("航空法規  3 問: 更新 2 問、追加 1 問、削除 %1 問").arg(replace ? 1 : 0);
+        if (replace) {
+            // Two record rows would go: without a yes, nothing is written.
+            const QByteArray before = file_hash(folder.database());
+            r = tool(folder, "import", dir.filePath("in"), QStringList{"--format", format} + mode);
+            QCOMPARE(r.status, 1);
+            QVERIFY2(r.out.contains(plan + " (削除する問題の学習記録 2 件も消えます)"), qPrintable(r.out));
+            QVERIFY2(r.err.contains("学習記録 2 件が消えます"), qPrintable(r.err));
+            QCOMPARE(file_hash(folder.database()), before);
+        }
+        r = tool(folder, "import", dir.filePath("in"), QStringList{"--format", format, "--yes"} + mode);
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(plan), qPrintable(r.out));
+        QVERIFY2(r.out.contains("航空工学  3 問: 更新 3 問、追加 0 問、削除 0 問"), qPrintable(r.out));
+
+        const auto questions = questions_by_identity(folder, table::law);
+        QCOMPARE(questions.size(), size_t(replace ? 3 : 4));
+        QCOMPARE(questions.at(1), qMakePair(QString("直した問題"), false));
+        QCOMPARE(questions.at(2), qMakePair(QString("問題 2"), true));  // its mark kept
+        QCOMPARE(questions.count(3), size_t(replace ? 0 : 1));
+        QCOMPARE(questions.rbegin()->first, qint64(4));
+        QCOMPARE(questions.rbegin()->second.first, QString("新しい問題"));
+        QCOMPARE(record_rows_of_present_questions(folder, table::law), replace ? 4 : 6);
+        for (const QString& t :
+             {table::communications, table::navigation, table::meteorology, table::engineering}) {
+            QCOMPARE(rows_of(folder, t).size(), 3);  // read back in place, not doubled
+        }
+    }
+
+    // An identity-keeping import killed at any moment leaves each question as it was or as the
+    // files say, all of them the one way or all the other, with its identity.
+    void killed_import_changes_all_or_nothing() {
+        ProgramFolder folder(sample_bank(400));
+        QTemporaryDir dir;
+        ToolRun r = tool(folder, "export", dir.filePath("out"), {"--format", "csv"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        auto subjects = exchange::read_folder(dir.filePath("out"), exchange::Format::csv);
+        for (BankSubject& s : subjects) {
+            for (BankQuestion& q : s.questions) {
+                q.text = "直した" + q.text;
+            }
+            s.questions.pop_back();  // replacing removes it
+        }
+        exchange::write_folder(subjects, dir.filePath("in"), exchange::Format::csv);
+        const auto before = questions_by_identity(folder, table::engineering);
+        auto after = before;
+        after.erase(std::prev(after.end()));
+        for (auto& [id, q] : after) {
+            q.first = "直した" + q.first;
+        }
+        int killed = 0;
+        for (int wait_ms : {0, 20, 40, 80, 120, 160, 240, 320, 480, 640}) {
+            QProcess p;
+            p.start(SORANOTE_BANK_TOOL,
+                    {"import", "--ini", folder.file("soranote.ini"), "--db", folder.database(), "--format",
+                     "csv", "--replace", "--yes", dir.filePath("in")});
+            QVERIFY(p.waitForStarted());
+            if (!p.waitForFinished(wait_ms)) {
+                p.kill();
+                ++killed;
+            }
+            p.waitForFinished();
+            const auto now = questions_by_identity(folder, table::engineering);
+            QVERIFY2(now == before || now == after, qPrintable(QString("after %1 ms").arg(wait_ms)));
+            if (now == after) {
+                break;
+            }
+        }
+        QVERIFY(killed > 0);
+        r = tool(folder, "import", dir.filePath("in"), {"--format", "csv", "--replace", "--yes"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY(questions_by_identity(folder, table::engineering) == after);
+    }
+
+    // Inputs that used to be read as something else are read as they were written.
+    void odd_inputs_read_as_written_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("rows");
+        const QByteArray bank_question = "## 1\r例題番号: 5\r問題:\r> 一行目\r> 二行目\r1: a\r2: b\r3: c\r4: d\r正解: 2\r";
+        QTest::newRow("byte order mark at a line's start, csv")
+            << "航空法規.csv" << csv_header + "101,文,a,b,c,d,,1,,\r\n\xEF\xBB\xBF" + "102,文,a,b,c,d,,1,,\r\n"
+            << QStringList{"1|101|文|a|b|c|d||1||0|0|0", "2|102|文|a|b|c|d||1||0|0|0"};
+        QTest::newRow("byte order mark at a line's start, bank")
+            << "law.txt" << "科目: 航空法規\n\xEF\xBB\xBF" + QByteArray(bank_question).replace('\r', '\n')
+            << QStringList{"1|5|一行目\n二行目|a|b|c|d||2||0|0|0"};
+        QTest::newRow("carriage returns alone, bank")
+            << "law.txt" << "科目: 航空法規\r" + bank_question << QStringList{"1|5|一行目\n二行目|a|b|c|d||2||0|0|0"};
+        QTest::newRow("blanks after a closing quote") << "航空法規.csv" << csv_header + "101,\"文\"  ,a,b,c,d,,1,,\r\n"
+                                                      << QStringList{"1|101|文|a|b|c|d||1||0|0|0"};
+    }
+    void odd_inputs_read_as_written() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, rows);
+        ProgramFolder folder;
+        QTemporaryDir dir;
+        write(dir.filePath("in/" + file), content);
+        const ToolRun r = tool(folder, "import", dir.filePath("in"),
+                               {"--format", file.endsWith(".csv") ? "csv" : "bank", "--replace"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(rows_of(folder, table::law), rows);
+        // 例題番号 read as a number, not as text holding a number.
+        auto c = Connection::open(folder.database(), test_password);
+        Statement kinds = c->prepare("select count(*) from " + quoted(table::law) + " where typeof(" +
+                                     quoted(field::example_number) + ") <> 'integer'");
+        QVERIFY(kinds.step());
+        QCOMPARE(kinds.column(0).toInt(), 0);
+    }
+
+    // 例題番号 that several questions would share pass, with a word before anything is written.
+    void shared_example_numbers_are_named() {
+        ProgramFolder folder(sample_bank(3));  // 例題番号 101, 102, 103
+        QTemporaryDir dir;
+        write(dir.filePath("in/航空法規.csv"), csv_header + "7,文,a,b,c,d,,1,,\r\n7.0,文,a,b,c,d,,1,,\r\n102,文,a,b,c,d,,1,,\r\n");
+        ToolRun r = tool(folder, "import", dir.filePath("in"), {"--format", "csv"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains("同じ例題番号の問題が複数になります: 102, 7"), qPrintable(r.out));
+        r = tool(folder, "import", dir.filePath("in"), {"--format", "csv", "--replace"});
+        QVERIFY2(r.out.contains("同じ例題番号の問題が複数になります: 7\n"), qPrintable(r.out));
+    }
+
+    // Only regular files inside the folder are read, of bounded size: links to files outside it,
+    // FIFOs and devices are refused without being read (a FIFO used to hang the import for good).
+    void only_regular_files_inside_the_folder_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("what");    // the figure's (or the question file's) kind
+        QTest::addColumn<QString>("reason");  // empty: read
+        for (const QString format : {"csv", "bank"}) {
+            QTest::addRow("%s, link outside", qPrintable(format)) << format << "link outside" << "フォルダーの外";
+            QTest::addRow("%s, link to /dev/zero", qPrintable(format)) << format << "dev zero" << "フォルダーの外";
+            QTest::addRow("%s, fifo", qPrintable(format)) << format << "fifo" << "ふつうのファイルではありません";
+            QTest::addRow("%s, too large", qPrintable(format)) << format << "large" << "大きすぎます";
+            QTest::addRow("%s, question file a link outside", qPrintable(format))
+                << format << "question file outside" << "フォルダーの外";
+            QTest::addRow("%s, link inside", qPrintable(format)) << format << "link inside" << "";
+        }
+    }
+    void only_regular_files_inside_the_folder() {
+        QFETCH(QString, format);
+        QFETCH(QString, what);
+        QFETCH(QString, reason);
+        ProgramFolder folder;
+        QTemporaryDir dir;
+        const bool csv = format == "csv";
+        const QString in = dir.filePath("in");
+        const QString figures = csv ? in : in + "/figures";
+        write(dir.filePath("outside.png"), png);
+        write(figures + "/real.png", png);
+        const QString figure = figures + "/fig.png";
+        if (what == "link outside") {
+            QVERIFY(QFile::link(dir.filePath("outside.png"), figure));
+        } else if (what == "dev zero") {
+            QVERIFY(QFile::link("/dev/zero", figure));
+        } else if (what == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(figure).constData(), 0600), 0);
+        } else if (what == "large") {
+            write(figure, png);
+            QVERIFY(QFile(figure).resize(data::max_figure_file_bytes + 1));  // sparse: costs no disk
+        } else if (what == "link inside") {
+            QVERIFY(QFile::link("real.png", figure));
+        } else {
+            write(figure, png);
+        }
+        const QByteArray question = csv ? csv_header + "101,文,a,b,c,d,,1,,fig.png\r\n"
+                                        : QByteArray("科目: 航空法規\n## 1\n例題番号: 101\n問題:\n> 文\n1: a\n2: b\n3: c\n4: "
+                                                     "d\n正解: 1\n図: fig.png\n");
+        const QString question_file = in + (csv ? "/航空法規.csv" : "/law.txt");
+        if (what == "question file outside") {
+            write(dir.filePath("outside.txt"), question);
+            QVERIFY(QFile::link(dir.filePath("outside.txt"), question_file));
+        } else {
+            write(question_file, question);
+        }
+        const QByteArray before = file_hash(folder.database());
+        const ToolRun r = tool(folder, "import", in, {"--format", format, "--replace"});
+        if (reason.isEmpty()) {
+            QVERIFY2(r.status == 0, qPrintable(r.err));
+            auto c = Connection::open(folder.database(), test_password);
+            auto rs = open_recordset(*c, table::law);
+            QCOMPARE(rs->record_count(), 1);
+            QCOMPARE(rs->value(field::figure).toByteArray(), png);
+        } else {
+            QCOMPARE(r.status, 1);
+            QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+            QCOMPARE(file_hash(folder.database()), before);
+        }
+    }
+
+    // Export only reads: a file from an older version is not upgraded, a read-only file is read.
+    void export_never_writes_the_database_data() {
+        QTest::addColumn<bool>("first_layout");
+        QTest::addColumn<bool>("read_only_file");
+        QTest::newRow("older file") << true << false;
+        QTest::newRow("older file, read-only") << true << true;
+        QTest::newRow("current file, read-only") << false << true;
+    }
+    void export_never_writes_the_database() {
+        QFETCH(bool, first_layout);
+        QFETCH(bool, read_only_file);
+        ProgramFolder folder(sample_bank(2));
+        if (first_layout) {
+            write_first_layout_file(folder.database(), 2);
+        }
+        if (read_only_file) {
+            QVERIFY(QFile::setPermissions(folder.database(), QFile::ReadOwner | QFile::ReadUser));
+        }
+        const QByteArray before = file_hash(folder.database());
+        const QDateTime modified = QFileInfo(folder.database()).lastModified();
+        QTemporaryDir dir;
+        const ToolRun r = tool(folder, "export", dir.filePath("out"), {"--format", "csv"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(file_hash(folder.database()), before);
+        QCOMPARE(QFileInfo(folder.database()).lastModified(), modified);
+        QVERIFY(!QFileInfo::exists(folder.database() + "-journal"));
+        const auto files = folder_contents(dir.filePath("out"));
+        const QString law = QString::fromUtf8(files.at(table::law + ".csv"));
+        // A file from before identities has none to write.
+        QVERIFY2(law.contains(first_layout ? "\r\n,101," : "\r\n1,101,"), qPrintable(law));
+    }
+
+    // A GIF is known by its blocks, not by its first six bytes alone.
+    void picture_types_data() {
+        // One pixel, two colours in the global table, one image, the trailer.
+        const QByteArray gif = QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + QByteArray(6, '\0') +
+                               QByteArray("\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0\x3B", 16);
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("gif") << gif << "gif";
+        QTest::newRow("gif with a comment") << gif.left(19) + QByteArray("\x21\xFE\x03" "abc\0", 7) + gif.mid(19) << "gif";
+        QTest::newRow("gif signature, then html") << QByteArray("GIF89a<html><script>alert(1)</script></html>\n") << "";
+        QTest::newRow("gif cut short") << gif.left(gif.size() - 4) << "";
+        QTest::newRow("jpeg") << jpeg << "jpg";
+        QTest::newRow("png") << png << "png";
+        QTest::newRow("bmp") << bmp << "bmp";
+    }
+    void picture_types() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, type);
+        QCOMPARE(picture_extension(bytes), type);
+    }
+
     void replace_takes_the_place_of_a_subject_only() {
         ProgramFolder folder(sample_bank(3));
         QTemporaryDir dir;
@@ -305,6 +623,45 @@ private slots:
             << "bank" << "law.txt"
             << QByteArray("科目: 航空法規\n## 1\n例題番号: 1\n問題:\n> 文[の\n1: a\n2: b\n3: c\n4: d\n正解: 1\n")
             << "law.txt:4:" << "閉じられていません";
+        // Inputs that used to be read as something else.
+        QTest::newRow("text after a closing quote")
+            << "csv" << "航空法規.csv" << csv_header + "101,\"quoted\"tail,a,b,c,d,,1,,\r\n" << "航空法規.csv:2:"
+            << "閉じる \" のあとに文字があります";
+        QTest::newRow("quote left open swallows a row")
+            << "csv" << "航空法規.csv" << csv_header + "101,\"問題,a,b,c,d,,1,,\r\n102,\"次,a,b,c,d,,1,,\r\n"
+            << "航空法規.csv:2:" << "引用符が閉じられていない";
+        QTest::newRow("row, not text line")
+            << "csv" << "航空法規.csv" << csv_header + "101,\"二行の\n問題\",a,b,c,d,,1,,\r\n102,文,a,b,c,d,,9,,\r\n"
+            << "航空法規.csv:3:" << "正解は 1 から 4";
+        QTest::newRow("csv NUL") << "csv" << "航空法規.csv" << csv_header + "101,問" + '\0' + "題,a,b,c,d,,1,,\r\n"
+                                 << "航空法規.csv:2:" << "NUL";
+        QTest::newRow("bank NUL")
+            << "bank" << "law.txt"
+            << QByteArray("科目: 航空法規\n## 1\n例題番号: 1\n問題:\n> 文") + '\0' + "\n1: a\n2: b\n3: c\n4: d\n正解: 1\n"
+            << "law.txt:5:" << "NUL";
+        // A 問題ID that is no identity, or that a file gives twice, is refused where it stands.
+        const QByteArray identified =
+            "科目: 航空法規\n## 1\n問題ID: 5\n例題番号: 1\n問題:\n> 文\n1: a\n2: b\n3: c\n4: d\n正解: 1\n";
+        QTest::newRow("bank identity twice")
+            << "bank"
+            << "law.txt" << identified + identified.mid(identified.indexOf("## 1")).replace("## 1", "## 2")
+            << "law.txt:13:"
+            << "問題ID 5 は 3 行目にもあります";
+        QTest::newRow("bank identity no number")
+            << "bank"
+            << "law.txt" << QByteArray(identified).replace("問題ID: 5", "問題ID: -5") << "law.txt:3:"
+            << "問題ID は 1 以上の整数です";
+        QTest::newRow("csv identity twice")
+            << "csv"
+            << "航空法規.csv"
+            << "問題ID," + csv_header + "5,1,文,a,b,c,d,,1,,\r\n5,2,文,a,b,c,d,,1,,\r\n"
+            << "航空法規.csv:3:"
+            << "問題ID 5 は 2 行目にもあります";
+        QTest::newRow("csv identity no number") << "csv"
+                                                << "航空法規.csv"
+                                                << "問題ID," + csv_header + "x,1,文,a,b,c,d,,1,,\r\n"
+                                                << "航空法規.csv:2:"
+                                                << "問題ID は 1 以上の整数です";
     }
     void refusals_leave_the_database_unchanged() {
         QFETCH(QString, format);
@@ -399,10 +756,46 @@ private slots:
         QVERIFY2(r.err.contains("開けません"), qPrintable(r.err));
     }
 
+    // A text a spreadsheet would run, or split at a semicolon or tab, is written as a text cell and
+    // read back as it was stored.
+    void csv_cells_are_never_formulas_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cell");  // as written in the file
+        QTest::newRow("formula") << "=HYPERLINK(\"http://x\",\"y\")" << "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"";
+        QTest::newRow("dde") << "=cmd|' /C calc'!A0" << "'=cmd|' /C calc'!A0";
+        QTest::newRow("plus") << "+1" << "'+1";
+        QTest::newRow("minus") << "-2+3" << "'-2+3";
+        QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)";
+        QTest::newRow("tab first") << "\tタブ" << "\"'\tタブ\"";
+        QTest::newRow("carriage return first") << "\r行" << "\"'\r行\"";
+        QTest::newRow("quote mark first") << "'90年代" << "''90年代";
+        QTest::newRow("semicolon") << "a;b" << "\"a;b\"";
+        QTest::newRow("tab inside") << "a\tb" << "\"a\tb\"";
+        QTest::newRow("equals inside") << "x=1 のとき" << "x=1 のとき";
+    }
+    void csv_cells_are_never_formulas() {
+        QFETCH(QString, text);
+        QFETCH(QString, cell);
+        QCOMPARE(QString::fromUtf8(exchange::csv_document({{exchange::spreadsheet_text(text)}})),
+                 QString::fromUtf8("\xEF\xBB\xBF") + cell + "\r\n");
+        // Through the files of an export and back, in the question text and in a choice.
+        BankSubject s{table::law, {}, {sample_question(1)}};
+        s.questions[0].text = text;
+        s.questions[0].choices[1] = text;
+        QTemporaryDir dir;
+        exchange::write_folder({s}, dir.filePath("out"), exchange::Format::csv);
+        const auto back = exchange::read_folder(dir.filePath("out"), exchange::Format::csv);
+        QCOMPARE(back.size(), size_t(1));
+        // A carriage return of its own is read as the line break it stands for.
+        const QString stored = QString(text).replace('\r', '\n');
+        QCOMPARE(back[0].questions[0].text, stored);
+        QCOMPARE(back[0].questions[0].choices[1], stored);
+    }
+
     void csv_records_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<QStringList>>("records");
-        QTest::addColumn<QList<int>>("lines");
+        QTest::addColumn<QList<int>>("lines");  // the text line each record starts on
         QTest::newRow("plain, CRLF") << "a,b\r\nc,d\r\n" << QList<QStringList>{{"a", "b"}, {"c", "d"}} << QList<int>{1, 2};
         QTest::newRow("no final break, empty cells") << "a,,\nb" << QList<QStringList>{{"a", "", ""}, {"b"}}
                                                      << QList<int>{1, 2};
@@ -420,7 +813,8 @@ private slots:
         QCOMPARE(int(parsed.size()), records.size());
         for (int i = 0; i < records.size(); ++i) {
             QCOMPARE(parsed[size_t(i)].cells, records[i]);
-            QCOMPARE(parsed[size_t(i)].line, lines[i]);
+            QCOMPARE(parsed[size_t(i)].text_line, lines[i]);
+            QCOMPARE(parsed[size_t(i)].line, i + 1);  // the spreadsheet's row
         }
     }
 };

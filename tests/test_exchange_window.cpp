@@ -66,8 +66,8 @@ class TestExchangeWindow : public QObject {
                          [this](exchange::ExchangeDialog* d) {
                              QTimer::singleShot(0, d, [this, d] {
                                  answer_.title = d->windowTitle();
-                                 answer_.summary = d->lbl[0]->text();
                                  d->Option1[answer_.option]->setChecked(true);
+                                 answer_.summary = d->lbl[0]->text();
                                  answer_.warning_seen = d->lbl[1]->isVisible();
                                  d->cmd[answer_.go ? 1 : 0]->click();
                              });
@@ -118,10 +118,15 @@ private slots:
         write(dir_.filePath("航空法規.csv"), header + "1,新しい問題 1,a,b,c,d,,1,,\r\n2,新しい問題 2,a,b,c,d,,2,,\r\n");
         write(dir_.filePath("engineering.csv"), header + "9,工学の問題,a,b,c,d,e,5,はい,\r\n");
         answer_.option = option;
+        run_->messages.queue(ui::MessageAnswer::yes);  // replacing loses the answer just given
         w->menu_import->trigger();
 
         QCOMPARE(answer_.title, QString(" 問題の読み込み"));
-        QVERIFY2(answer_.summary.contains("航空工学  1 問") && answer_.summary.contains("航空法規  2 問"),
+        // The summary says what the chosen way of reading in does.
+        QVERIFY2(answer_.summary.contains(
+                     QString("航空工学  1 問: 更新 0 問、追加 1 問、削除 %1 問").arg(5 * option)) &&
+                     answer_.summary.contains(
+                         QString("航空法規  2 問: 更新 0 問、追加 2 問、削除 %1 問").arg(5 * option)),
                  qPrintable(answer_.summary));
         QCOMPARE(answer_.warning_seen, option == 1);
         QCOMPARE(progress_windows_, 2);  // reading, then writing
@@ -175,6 +180,28 @@ private slots:
         } else {
             QVERIFY(run_->messages.shown().isEmpty());
         }
+    }
+
+    // Replacing asks again when the questions it removes have a study record; No writes nothing.
+    void replace_that_loses_record_asks_again() {
+        PracticeWindow* w = start();
+        run_->answer_right();
+        write(dir_.filePath("航空法規.csv"), header + "1,新しい問題,a,b,c,d,,1,,\r\n");
+        const QByteArray before = file_hash(run_->folder.database());
+        answer_.option = 1;
+        run_->messages.clear();
+        w->menu_import->trigger();
+        QVERIFY2(
+            answer_.summary.contains(
+                "航空法規  1 問: 更新 0 問、追加 1 問、削除 5 問 (削除する問題の学習記録 1 件も消えます)"),
+            qPrintable(answer_.summary));
+        QCOMPARE(run_->messages.shown().size(), 1);
+        QCOMPARE(run_->messages.shown()[0].buttons, ui::MessageButtons::yes_no);
+        QVERIFY2(run_->messages.shown()[0].text.contains("学習記録 1 件"),
+                 qPrintable(run_->messages.shown()[0].text));
+        QCOMPARE(file_hash(run_->folder.database()), before);
+        QCOMPARE(run_->state.question_rs->record_count(), 5);
+        QVERIFY(w->timer[0].isActive());
     }
 
     void a_refused_folder_names_the_file_line_and_reason() {

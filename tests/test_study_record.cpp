@@ -42,24 +42,6 @@ qint64 id_of(Connection& c, const QString& table_name, const QString& example_nu
     return s.column(0).toLongLong();
 }
 
-// A file as the first version wrote it: the six tables, no identities, no record.
-void write_first_layout_file(const QString& path, int questions) {
-    QFile::remove(path);
-    auto c = Connection::open(path, test_password, Connection::Mode::create);
-    create_tables(*c);
-    c->exec("insert into " + quoted(table::settings) + " (" + quoted(field::data_version) + ", " +
-            quoted(field::launch_count) + ", " + quoted(field::question_order) + ") values (2010, 3, 1)");
-    for (const QString& t : subject_tables_on_form()) {
-        for (int n = 1; n <= questions; ++n) {
-            Statement insert = c->prepare("insert into " + quoted(t) + " (" + quoted(field::number) + ", " +
-                                          quoted(field::example_number) + ", " + quoted(field::question) + ", " +
-                                          quoted(field::correct) + ") values (?, ?, ?, 1)");
-            insert.bind(1, n).bind(2, 100 + n).bind(3, t + " 問題 " + QString::number(n));
-            insert.run();
-        }
-    }
-}
-
 QDateTime at(const QDate& day, int hour, int minute = 0) { return QDateTime(day, QTime(hour, minute)); }
 
 }  // namespace

@@ -31,16 +31,28 @@ QString place_of(const data::BankError& e, const QString& folder) {
     return e.line > 0 ? place + " の " + QString::number(e.line) + " 行目" : place;
 }
 
-QString count_lines(const std::vector<data::BankSubject>& subjects) {
+// One line per subject, in the order the subject form lists them.
+template <class Item, class Line>
+QString lines_in_form_order(const std::vector<Item>& items, Line line) {
     QStringList lines;
     for (const QString& t : data::subject_tables_on_form()) {
-        for (const auto& s : subjects) {
-            if (s.table_name == t) {
-                lines << "  " + t + "  " + QString::number(s.questions.size()) + " 問";
+        for (const Item& item : items) {
+            if (item.table_name == t) {
+                lines << line(item);
             }
         }
     }
     return lines.join('\n');
+}
+
+QString count_lines(const std::vector<data::BankSubject>& subjects) {
+    return lines_in_form_order(subjects, [](const data::BankSubject& s) {
+        return "  " + s.table_name + "  " + QString::number(s.questions.size()) + " 問";
+    });
+}
+
+QString plan_lines(const std::vector<exchange::SubjectCount>& plan) {
+    return lines_in_form_order(plan, exchange::plan_line);
 }
 
 // A new folder inside the chosen one, so that an export never mixes with files already there.
@@ -96,14 +108,29 @@ void Application::exec_question_import() {
         return;
     }
     const QString kind = format == exchange::Format::csv ? "CSV ファイル" : "問題バンクのテキストファイル";
-    QPointer<exchange::ExchangeDialog> dialog = new exchange::ExchangeDialog(
-        state_, exchange::ExchangeDialog::Kind::read_in,
-        folder + " の" + kind + "から次の問題を読み込みます。\n\n" + count_lines(subjects), main_);
+    const QString intro = folder + " の" + kind + "から次の問題を読み込みます。\n\n";
+    std::vector<exchange::SubjectCount> plans[2];
+    try {
+        plans[0] = exchange::plan_import(*state_.db_connection, subjects, exchange::ImportMode::append);
+        plans[1] = exchange::plan_import(*state_.db_connection, subjects, exchange::ImportMode::replace);
+    } catch (const data::DataError& e) {
+        ui::inform(main_, "問題を読み込めませんでした。データベースは変わっていません。\n\n" +
+                              QString::fromStdString(e.what()) + "  ");
+        return;
+    }
+    QPointer<exchange::ExchangeDialog> dialog =
+        new exchange::ExchangeDialog(state_, exchange::ExchangeDialog::Kind::read_in, intro, main_);
+    dialog->set_summaries(intro + plan_lines(plans[0]), intro + plan_lines(plans[1]));
     emit exchange_dialog_shown(dialog);
     const bool go = dialog && dialog->exec() == QDialog::Accepted;
     const bool replace = dialog && dialog->second_option_chosen();
     delete dialog.data();
     if (!go) {
+        return;
+    }
+    if (const qint64 lost = exchange::record_rows_lost(plans[replace ? 1 : 0]);
+        lost > 0 && !ui::confirm(main_, "読み込むファイルにない問題を削除すると、その学習記録 " +
+                                            QString::number(lost) + " 件も消えます。読み込みますか？  ")) {
         return;
     }
     const auto mode = replace ? exchange::ImportMode::replace : exchange::ImportMode::append;

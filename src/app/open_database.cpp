@@ -19,7 +19,7 @@ OpenOutcome open_question_database(AppState& state, QString* reason) {
 }
 
 OpenOutcome open_question_database(AppState& state, const QString& database_path, const QString& ini_path,
-                                   QString* reason) {
+                                   QString* reason, Access access) {
     // A file that does not open with the password (a foreign file, a wrong password, a damaged
     // first page) is "not found"; damage further in is reported as such.
     bool opened = false;
@@ -28,7 +28,9 @@ OpenOutcome open_question_database(AppState& state, const QString& database_path
         if (!password) {
             return OpenOutcome::not_found;
         }
-        state.db_connection = data::Connection::open(database_path, *password);
+        state.db_connection = data::Connection::open(
+            database_path, *password,
+            access == Access::read_only ? data::Connection::Mode::read_only : data::Connection::Mode::existing);
         opened = true;
         // Every table and field the program reads must be there before anything is shown; a
         // file without them is not the program's database. Only the schema is read here.
@@ -55,6 +57,9 @@ OpenOutcome open_question_database(AppState& state, const QString& database_path
         if (!state.db_connection->intact(data::Connection::Check::quick)) {
             state.close_database();
             return OpenOutcome::damaged;
+        }
+        if (access == Access::read_only) {
+            return OpenOutcome::opened;
         }
         // A file from an older version gets the later tables and columns, all or none.
         try {

@@ -16,8 +16,11 @@ enum class OpenOutcome { opened, wrong_version, not_found, damaged, cannot_updat
 // when there is one. Nothing on disk is changed by a failed attempt. Once the file is open, the
 // working copies an interrupted maintenance left in the program folder are removed.
 OpenOutcome open_question_database(AppState& state, QString* reason = nullptr);
-// The same for a database file and settings file named by the caller (the bank tool).
+// The same for a database file and settings file named by the caller (the bank tool). Opened
+// read-only, the file is never written: an older file is read as it stands, without the later
+// tables and columns.
+enum class Access { read_write, read_only };
 OpenOutcome open_question_database(AppState& state, const QString& database_path, const QString& ini_path,
-                                   QString* reason = nullptr);
+                                   QString* reason = nullptr, Access access = Access::read_write);
 
 }  // namespace app

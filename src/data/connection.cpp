@@ -43,10 +43,11 @@ sqlite3* open_keyed(const QString& path, const QString& password, int flags, int
 }  // namespace
 
 std::unique_ptr<Connection> Connection::open(const QString& path, const QString& password, Mode mode) {
-    if (mode == Mode::existing && !QFileInfo(path).isFile()) {
+    if (mode != Mode::create && !QFileInfo(path).isFile()) {
         throw DataError("no database file at " + path.toStdString());
     }
-    const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = mode == Mode::read_only ? SQLITE_OPEN_READONLY
+                                              : SQLITE_OPEN_READWRITE | (mode == Mode::create ? SQLITE_OPEN_CREATE : 0);
     try {
         // 4 KB cipher pages: a quarter of the encryption calls of SQLCipher's 1 KB default,
         // which is where copying and compacting the file spend their time.

@@ -13,7 +13,8 @@ namespace data {
 // wrong password or a foreign file is reported without touching anything on disk.
 class Connection {
 public:
-    enum class Mode { existing, create };
+    // read_only: SQLite itself refuses every write, so a reader can never change the file.
+    enum class Mode { existing, create, read_only };
 
     static std::unique_ptr<Connection> open(const QString& path, const QString& password,
                                             Mode mode = Mode::existing);

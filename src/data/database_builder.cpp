@@ -55,6 +55,20 @@ void insert_settings(Connection& connection, const std::map<QString, QVariant>& 
 
 }  // namespace
 
+QStringList question_content_fields() {
+    return {field::example_number, field::question,  field::choice(1), field::choice(2), field::choice(3),
+            field::choice(4),      field::choice(5), field::correct,   field::figure,    field::fixed_pitch};
+}
+
+int bind_question_content(Statement& statement, int first, const BankQuestion& q) {
+    statement.bind(first, q.example_number).bind(first + 1, q.text);
+    for (int k = 0; k < 5; ++k) {
+        statement.bind(first + 2 + k, q.choices[k]);
+    }
+    statement.bind(first + 7, q.correct).bind(first + 8, q.figure).bind(first + 9, q.fixed_pitch);
+    return first + 10;
+}
+
 void insert_questions(Connection& connection, const BankSubject& subject, const std::function<void(int)>& each) {
     if (!is_subject_table(subject.table_name)) {
         throw DataError("not a subject table: " + subject.table_name.toStdString());
@@ -69,19 +83,9 @@ void insert_questions(Connection& connection, const BankSubject& subject, const 
                                           names.join(", ") + ") values (" + marks.join(", ") + ")");
     for (const BankQuestion& q : subject.questions) {
         insert.reset();
-        insert.bind(1, q.number)
-            .bind(2, q.example_number)
-            .bind(3, q.text)
-            .bind(4, q.choices[0])
-            .bind(5, q.choices[1])
-            .bind(6, q.choices[2])
-            .bind(7, q.choices[3])
-            .bind(8, q.choices[4])
-            .bind(9, q.correct)
-            .bind(10, q.figure)
-            .bind(11, q.fixed_pitch)
-            .bind(12, false)
-            .bind(13, false);
+        insert.bind(1, q.number);
+        const int marks_at = bind_question_content(insert, 2, q);
+        insert.bind(marks_at, false).bind(marks_at + 1, false);
         insert.run();
         if (each) {
             each(q.number);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <map>
@@ -14,6 +15,14 @@ namespace data {
 std::map<QString, QVariant> default_settings();
 
 class Connection;
+class Statement;
+
+// The fields a question's file gives, in the order bind_question_content binds them: 例題番号, 問題,
+// the choices 1 to 5, 正解, 図, 等幅フォント.
+QStringList question_content_fields();
+
+// Binds those fields of `q` to the parameters from `first` on; returns the next parameter.
+int bind_question_content(Statement& statement, int first, const BankQuestion& q);
 
 // Adds the questions of a subject to its table, each with its 番号 and with clear marks. `each`,
 // when given, is called after every question with its number; it may throw to stop.

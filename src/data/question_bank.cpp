@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <map>
 
+#include "data/figure_file.h"
 #include "data/picture_type.h"
 #include "data/schema.h"
 
@@ -63,6 +65,15 @@ std::optional<QuestionProblem> question_problem(const BankQuestion& q) {
     return std::nullopt;
 }
 
+std::optional<qint64> identity_from_text(const QString& text) {
+    bool ok = false;
+    const qint64 id = text.trimmed().toLongLong(&ok);
+    if (!ok || id <= 0) {
+        return std::nullopt;
+    }
+    return id;
+}
+
 namespace {
 
 struct Parser {
@@ -75,7 +86,8 @@ struct Parser {
     QString* block = nullptr;
     bool block_started = false;
     int question_line = 0;
-    std::map<QString, int> seen;  // key -> line, within the current question
+    std::map<QString, int> seen;       // key -> line, within the current question
+    std::map<qint64, int> identities;  // 問題ID -> line, within the file
 
     [[noreturn]] void fail(int line, const QString& reason) const { throw BankError(path, line, reason); }
 
@@ -118,12 +130,12 @@ struct Parser {
         if (name.isEmpty() || name.contains('/') || name.contains('\\') || name.startsWith('.')) {
             fail(line, "図のファイル名が正しくありません: " + name);
         }
-        QFile file(QDir(figures_folder).filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) {
-            fail(line, "図のファイルを読めません: " + name);
-        }
+        QString why;
         current.figure_file = name;
-        current.figure = file.readAll();
+        current.figure = read_figure_file(figures_folder, name, &why);
+        if (!why.isEmpty()) {
+            fail(line, why);
+        }
         if (current.figure.isEmpty()) {
             fail(line, "図のファイルが空です: " + name);
         }
@@ -175,14 +187,26 @@ struct Parser {
             current.fixed_pitch = value == "はい";
         } else if (key == field::figure) {
             read_figure(line, value);
+        } else if (key == field::question_id) {
+            const auto id = identity_from_text(value);
+            if (!id) {
+                fail(line, "問題ID は 1 以上の整数です: " + value);
+            }
+            if (const auto [at, fresh] = identities.emplace(*id, line); !fresh) {
+                fail(line, "問題ID " + value + " は " + QString::number(at->second) + " 行目にもあります");
+            }
+            current.identity = *id;
         } else {
             fail(line, "知らない項目です: " + key);
         }
     }
 
     void line(int number, QString text) {
-        if (text.endsWith('\r')) {
-            text.chop(1);
+        if (text.startsWith(QChar(0xFEFF))) {
+            text.remove(0, 1);  // a byte order mark left where files were joined
+        }
+        if (text.contains(QChar(0))) {
+            fail(number, "NUL 文字 (0x00) があります");
         }
         if (text.startsWith(';')) {
             return;
@@ -224,6 +248,16 @@ struct Parser {
 
 }  // namespace
 
+QByteArray read_question_file(const QString& path) {
+    const QFileInfo info(path);
+    QString why;
+    QByteArray bytes = read_file_inside(info.absolutePath(), info.fileName(), "問題", &why, max_question_file_bytes);
+    if (!why.isEmpty()) {
+        throw BankError(path, 0, why);
+    }
+    return bytes;
+}
+
 QString decode_utf8(const QString& path, const QByteArray& bytes) {
     QStringDecoder decoder(QStringConverter::Utf8);
     QString text = decoder.decode(bytes);
@@ -245,25 +279,20 @@ QString decode_utf8(const QString& path, const QByteArray& bytes) {
 
 BankSubject parse_bank_subject(const QString& path, const QString& figures_folder,
                                const std::function<void(qint64, qint64)>& progress) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw BankError(path, 0, "ファイルを開けません");
-    }
-    const QString content = decode_utf8(path, file.readAll());
-    file.close();
+    const QString content = decode_utf8(path, read_question_file(path));
     Parser parser;
     parser.path = path;
     parser.figures_folder = figures_folder;
     parser.subject.source_file = path;
     int number = 0;
     qsizetype from = 0;
+    // Lines end at LF, CR LF or a CR alone (as some old editors write).
+    static const QRegularExpression line_end("\r\n|\n|\r");
     while (from < content.size()) {
-        qsizetype end = content.indexOf('\n', from);
-        if (end < 0) {
-            end = content.size();
-        }
+        const QRegularExpressionMatch m = line_end.match(content, from);
+        const qsizetype end = m.hasMatch() ? m.capturedStart() : content.size();
         parser.line(++number, content.mid(from, end - from));
-        from = end + 1;
+        from = m.hasMatch() ? m.capturedEnd() : content.size();
         if (progress && number % 1000 == 0) {
             progress(from, content.size());
         }

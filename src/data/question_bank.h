@@ -18,6 +18,7 @@ struct BankQuestion {
     bool fixed_pitch = false;
     QString figure_file;  // name inside the figures folder, empty for none
     QByteArray figure;    // the picture's bytes once loaded
+    qint64 identity = 0;  // 問題ID as exported; 0 when the file gives none (a new question)
 };
 
 struct BankSubject {
@@ -50,12 +51,19 @@ struct QuestionProblem {
 // choices, a "[" that is never closed); nothing when it can.
 std::optional<QuestionProblem> question_problem(const BankQuestion& q);
 
+// A 問題ID as written in a file: a whole number above 0. Nothing when the text is no such number.
+std::optional<qint64> identity_from_text(const QString& text);
+
 // Reads one subject file of the text bank (format in bank/README.md). Figures are looked up in
 // `figures_folder` and read into the questions; a figure must hold a picture. `progress`, when
 // given, is called now and then with the characters read so far and the characters in all; it may
 // throw to stop the reading.
 BankSubject parse_bank_subject(const QString& path, const QString& figures_folder,
                                const std::function<void(qint64, qint64)>& progress = {});
+
+// The bytes of one question file of a folder (read_file_inside rules: a regular file inside its
+// folder, of bounded size). Throws BankError when it cannot be used.
+QByteArray read_question_file(const QString& path);
 
 // A file's bytes as strict UTF-8 (a leading byte order mark is dropped). Throws BankError with
 // the line of the first byte that is no UTF-8.

@@ -5,11 +5,13 @@
 #include <QString>
 #include <QUrl>
 
+#include "data/figure_file.h"
+
 namespace editor {
 
 // A picture file larger than this is refused before it is read: no figure needs it, and reading
 // it would stall the editor.
-constexpr qint64 max_dropped_file_bytes = qint64(64) * 1024 * 1024;
+constexpr qint64 max_dropped_file_bytes = data::max_figure_file_bytes;
 
 enum class DropProblem { none, no_file, unreadable, too_large };
 

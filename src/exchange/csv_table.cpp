@@ -51,20 +51,23 @@ std::vector<CsvRecord> parse_csv(const QString& path, const QString& text) {
     CsvRecord record;
     QString cell;
     int line = 1;
-    record.line = 1;
     bool quoted = false;       // inside a quoted cell
+    bool closed = false;       // a quoted cell has just been closed
     int quote_line = 0;
     bool record_open = false;  // something has been read since the last record ended
     auto end_cell = [&] {
         record.cells << cell;
         cell.clear();
+        closed = false;
     };
     auto end_record = [&] {
         end_cell();
+        record.line = int(records.size()) + 1;
         records.push_back(std::move(record));
         record = CsvRecord{};
         record_open = false;
     };
+    auto row_here = [&] { return int(records.size()) + 1; };
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
@@ -75,6 +78,7 @@ std::vector<CsvRecord> parse_csv(const QString& path, const QString& text) {
                     ++i;
                 } else {
                     quoted = false;
+                    closed = true;
                 }
             } else {
                 if (c == '\n' || (c == '\r' && !(i + 1 < n && text[i + 1] == '\n'))) {
@@ -85,13 +89,13 @@ std::vector<CsvRecord> parse_csv(const QString& path, const QString& text) {
             continue;
         }
         if (!record_open) {
-            record.line = line;
+            record.text_line = line;
             record_open = true;
+            if (c == QChar(0xFEFF)) {
+                continue;
+            }
         }
-        if (c == '"' && cell.isEmpty()) {
-            quoted = true;
-            quote_line = line;
-        } else if (c == ',') {
+        if (c == ',') {
             end_cell();
         } else if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < n && text[i + 1] == '\n') {
@@ -99,12 +103,24 @@ std::vector<CsvRecord> parse_csv(const QString& path, const QString& text) {
             }
             end_record();
             ++line;
+        } else if (closed && c == ' ') {
+            // blanks between the closing quote and the comma say nothing
+        } else if (closed) {
+            throw data::BankError(path, row_here(),
+                                  QString("引用符 \" で囲んだセル (テキストの %1 行目から) の閉じる \" のあとに文字があります。"
+                                          "セルの中の \" は \"\" と二つ重ねます。前のどこかで引用符が閉じられていない"
+                                          "こともあります")
+                                      .arg(quote_line));
+        } else if (c == '"' && cell.isEmpty()) {
+            quoted = true;
+            quote_line = line;
         } else {
             cell += c;
         }
     }
     if (quoted) {
-        throw data::BankError(path, quote_line, "引用符 \" で始まるセルが閉じられていません");
+        throw data::BankError(path, row_here(),
+                              QString("引用符 \" で始まるセル (テキストの %1 行目) が閉じられていません").arg(quote_line));
     }
     if (record_open) {
         end_record();
@@ -115,7 +131,10 @@ std::vector<CsvRecord> parse_csv(const QString& path, const QString& text) {
 namespace {
 
 QString csv_cell(const QString& value) {
-    if (!value.contains(',') && !value.contains('"') && !value.contains('\n') && !value.contains('\r')) {
+    const bool plain = std::none_of(value.begin(), value.end(), [](QChar c) {
+        return c == ',' || c == '"' || c == '\n' || c == '\r' || c == ';' || c == '\t';
+    });
+    if (plain) {
         return value;
     }
     QString escaped = value;
@@ -136,5 +155,12 @@ QByteArray csv_document(const std::vector<QStringList>& records) {
     }
     return "\xEF\xBB\xBF" + text.toUtf8();
 }
+
+QString spreadsheet_text(const QString& text) {
+    static const QString starts_formula = QStringLiteral("=+-@\t\r'");
+    return !text.isEmpty() && starts_formula.contains(text[0]) ? '\'' + text : text;
+}
+
+QString from_spreadsheet_text(const QString& cell) { return cell.startsWith('\'') ? cell.mid(1) : cell; }
 
 }  // namespace exchange

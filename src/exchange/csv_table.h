@@ -12,20 +12,33 @@ namespace exchange {
 // by default. Throws data::BankError when the bytes are neither.
 QString decode_spreadsheet_text(const QString& path, const QByteArray& bytes);
 
-// One record of a CSV file: its cells and the line it starts on (a quoted cell may hold line
-// breaks, so a record can span lines).
+// One record of a CSV file: its cells, the row a spreadsheet program shows it in (the place
+// given in messages) and the text line it starts on (a quoted cell may hold line breaks, so a
+// record can span lines and the two differ).
 struct CsvRecord {
-    int line = 0;
+    int line = 0;  // the spreadsheet's row, from 1
+    int text_line = 0;
     QStringList cells;
 };
 
 // Splits CSV text into records: cells separated by commas, a cell in double quotes may hold
-// commas, line breaks (kept as they are) and doubled quotes. Records end at CR LF, LF or CR.
-// Throws data::BankError for a quoted cell that is never closed.
+// commas, line breaks (kept as they are) and doubled quotes. Records end at CR LF, LF or CR. A
+// byte order mark at the start of a line (left where files were joined) is dropped. Throws
+// data::BankError for a quoted cell that is never closed, or one followed by more text before the
+// next comma (most often a quote left open further up, which swallowed the lines between).
 std::vector<CsvRecord> parse_csv(const QString& path, const QString& text);
 
 // A CSV file as spreadsheet programs open it correctly: UTF-8 with a byte order mark, records
-// ending in CR LF, a cell quoted when it holds a comma, a quote or a line break.
+// ending in CR LF, a cell quoted when it holds a comma, a quote, a line break, a semicolon or a
+// tab (the last two split cells in some spreadsheet programs' default settings).
 QByteArray csv_document(const std::vector<QStringList>& records);
+
+// A text as a cell that a spreadsheet program shows as text and never runs as a formula: one that
+// starts with =, +, -, @, a tab or a carriage return gets a leading ', as does one that starts
+// with ' itself, so that from_spreadsheet_text gives every text back as it was.
+QString spreadsheet_text(const QString& text);
+
+// The text of a cell written by spreadsheet_text (or typed with the spreadsheet's own leading ').
+QString from_spreadsheet_text(const QString& cell);
 
 }  // namespace exchange

@@ -84,6 +84,12 @@ ExchangeDialog::ExchangeDialog(app::AppState& state, Kind kind, const QString& s
 
 bool ExchangeDialog::second_option_chosen() const { return Option1[1]->isChecked(); }
 
+void ExchangeDialog::set_summaries(const QString& first, const QString& second) {
+    lbl[0]->setText(second_option_chosen() ? second : first);
+    connect(Option1[1], &QRadioButton::toggled, lbl[0],
+            [this, first, second](bool on) { lbl[0]->setText(on ? second : first); });
+}
+
 void ExchangeDialog::mouseMoveEvent(QMouseEvent* event) {
     hover_->over_background();
     QDialog::mouseMoveEvent(event);

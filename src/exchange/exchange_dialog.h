@@ -31,6 +31,10 @@ public:
     // True when the second option is chosen: replace, or CSV.
     bool second_option_chosen() const;
 
+    // The summary shown depends on the option: each option's own (for reading, what adding and
+    // what replacing would do).
+    void set_summaries(const QString& first, const QString& second);
+
     ui::ControlArray<QLabel> lbl;  // lbl(0) the summary, lbl(1) the warning shown for replacing
     QGroupBox* Frame1 = nullptr;
     ui::ControlArray<QRadioButton> Option1;

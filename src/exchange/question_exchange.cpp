@@ -7,11 +7,13 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <map>
+#include <set>
 
 #include "data/renumber.h"
 #include "data/connection.h"
 #include "data/data_error.h"
 #include "data/database_builder.h"
+#include "data/figure_file.h"
 #include "data/picture_type.h"
 #include "data/recordset.h"
 #include "data/schema.h"
@@ -35,10 +37,12 @@ const std::map<QString, QString>& stems() {
     return names;
 }
 
-// The CSV columns in the order they are written.
+// The CSV columns in the order they are written. 問題ID comes first: it is what ties a row to
+// its question when the file is read back, and a hand-made file may leave it out.
 QStringList csv_columns() {
-    return {field::example_number, field::question, field::choice(1), field::choice(2), field::choice(3),
-            field::choice(4),       field::choice(5), field::correct,   field::fixed_pitch, field::figure};
+    return {field::question_id, field::example_number, field::question,  field::choice(1),
+            field::choice(2),   field::choice(3),      field::choice(4), field::choice(5),
+            field::correct,     field::fixed_pitch,    field::figure};
 }
 
 QString with_line_feeds(QString text) {
@@ -88,12 +92,7 @@ public:
     explicit CsvSubjectReader(QString path) : path_(std::move(path)), folder_(QFileInfo(path_).absoluteDir()) {}
 
     BankSubject read(const std::function<void(qint64, qint64)>& progress) {
-        QFile file(path_);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw BankError(path_, 0, "ファイルを開けません");
-        }
-        const QString text = decode_spreadsheet_text(path_, file.readAll());
-        file.close();
+        const QString text = decode_spreadsheet_text(path_, data::read_question_file(path_));
         const std::vector<CsvRecord> records = parse_csv(path_, text);
         BankSubject subject;
         subject.table_name = subject_of_csv(path_);
@@ -163,8 +162,26 @@ private:
         return record.cells[it->second];
     }
 
+    qint64 identity(const CsvRecord& record) {
+        const QString text = cell(record, field::question_id).trimmed();
+        if (text.isEmpty()) {
+            return 0;
+        }
+        const auto id = data::identity_from_text(text);
+        if (!id) {
+            fail(record.line, "問題ID は 1 以上の整数です: " + text);
+        }
+        if (const auto [at, fresh] = identity_lines_.emplace(*id, record.line); !fresh) {
+            fail(record.line, "問題ID " + text + " は " + QString::number(at->second) + " 行目にもあります");
+        }
+        return *id;
+    }
+
     BankQuestion question(const CsvRecord& record) {
         for (int i = 0; i < record.cells.size(); ++i) {
+            if (record.cells[i].contains(QChar(0))) {
+                fail(record.line, QString("%1 列目に NUL 文字 (0x00) があります").arg(i + 1));
+            }
             const bool named = i < named_columns_ &&
                                std::any_of(column_.begin(), column_.end(), [i](const auto& c) { return c.second == i; });
             if (!named && !record.cells[i].trimmed().isEmpty()) {
@@ -172,10 +189,11 @@ private:
             }
         }
         BankQuestion q;
-        q.example_number = cell(record, field::example_number).trimmed();
-        q.text = with_line_feeds(cell(record, field::question));
+        q.identity = identity(record);
+        q.example_number = from_spreadsheet_text(cell(record, field::example_number).trimmed());
+        q.text = with_line_feeds(from_spreadsheet_text(cell(record, field::question)));
         for (int k = 1; k <= 5; ++k) {
-            q.choices[k - 1] = with_line_feeds(cell(record, field::choice(k)));
+            q.choices[k - 1] = with_line_feeds(from_spreadsheet_text(cell(record, field::choice(k))));
         }
         const QString correct = cell(record, field::correct).normalized(QString::NormalizationForm_KC).trimmed();
         bool ok = false;
@@ -207,11 +225,11 @@ private:
         }
         auto cached = figures_.find(clean);
         if (cached == figures_.end()) {
-            QFile file(folder_.filePath(clean));
-            if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
-                fail(line, "図のファイルを読めません: " + name);
+            QString why;
+            const QByteArray bytes = data::read_figure_file(folder_.path(), clean, &why);
+            if (!why.isEmpty()) {
+                fail(line, why);
             }
-            const QByteArray bytes = file.readAll();
             if (bytes.isEmpty()) {
                 fail(line, "図のファイルが空です: " + name);
             }
@@ -229,6 +247,7 @@ private:
     std::map<QString, int> column_;
     int named_columns_ = 0;
     std::map<QString, QByteArray> figures_;
+    std::map<qint64, int> identity_lines_;
 };
 
 // A value that can stand after "key: " on its line and read back the same.
@@ -254,6 +273,9 @@ QString bank_text(const BankSubject& s) {
     QString out = "科目: " + s.table_name + "\n";
     for (const BankQuestion& q : s.questions) {
         out += "\n## " + QString::number(q.number) + "\n";
+        if (q.identity > 0) {
+            out += field::question_id + ": " + QString::number(q.identity) + "\n";
+        }
         out += bank_field(field::example_number, q.example_number);
         out += field::question + ":\n";
         for (const QString& line : with_line_feeds(q.text).split('\n')) {
@@ -276,8 +298,12 @@ QString bank_text(const BankSubject& s) {
 QByteArray csv_text(const BankSubject& s) {
     std::vector<QStringList> records{csv_columns()};
     for (const BankQuestion& q : s.questions) {
-        records.push_back({q.example_number, q.text, q.choices[0], q.choices[1], q.choices[2], q.choices[3],
-                           q.choices[4], QString::number(q.correct), q.fixed_pitch ? "はい" : "いいえ",
+        records.push_back({q.identity > 0 ? QString::number(q.identity) : QString(),
+                           spreadsheet_text(q.example_number), spreadsheet_text(q.text),
+                           spreadsheet_text(q.choices[0]), spreadsheet_text(q.choices[1]),
+                           spreadsheet_text(q.choices[2]), spreadsheet_text(q.choices[3]),
+                           spreadsheet_text(q.choices[4]),
+                           QString::number(q.correct), q.fixed_pitch ? "はい" : "いいえ",
                            q.figure.isEmpty() ? QString() : "figures/" + q.figure_file});
     }
     return csv_document(records);
@@ -296,6 +322,13 @@ QString stored_text(const QVariant& v) {
         return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     }
     return v.isNull() ? QString() : v.toString();
+}
+
+// 例題番号 as the database will compare it: "101", "101.0" and " 101" are one number.
+QString example_key(const QString& text) {
+    bool number = false;
+    const double value = text.trimmed().toDouble(&number);
+    return number ? QString::number(value, 'g', QLocale::FloatingPointShortest) : text;
 }
 
 }  // namespace
@@ -354,6 +387,8 @@ std::vector<BankSubject> read_database(data::Connection& connection, const Progr
         for (rs->move_first(); !rs->eof(); rs->move_next()) {
             BankQuestion q;
             q.number = ++number;
+            // A file from before identities, read without upgrading it, has none to give.
+            q.identity = rs->has_field(field::question_id) ? rs->value(field::question_id).toLongLong() : 0;
             q.example_number = stored_text(rs->value(field::example_number));
             q.text = rs->text(field::question);
             for (int k = 1; k <= 5; ++k) {
@@ -429,11 +464,145 @@ void write_folder(const std::vector<BankSubject>& subjects, const QString& folde
     }
 }
 
-std::vector<SubjectCount> import_subjects(data::Connection& connection, const std::vector<BankSubject>& subjects,
-                                          ImportMode mode, const Progress& progress) {
+namespace {
+
+// The subject's questions by identity (rows without one are kept by row id under a key below 0),
+// and how many study record rows each identity has.
+struct PresentSubject {
+    std::map<qint64, qint64> row_of;  // 問題ID -> rowid
+    std::map<qint64, QString> example_number;
+    std::map<qint64, qint64> record_rows;
+
+    PresentSubject(data::Connection& connection, const QString& table_name) {
+        data::Statement rows =
+            connection.prepare("select rowid, " + data::quoted(field::question_id) + ", " +
+                               data::quoted(field::example_number) + " from " + data::quoted(table_name));
+        while (rows.step()) {
+            const qint64 rowid = rows.column(0).toLongLong();
+            const QVariant id = rows.column(1);
+            const qint64 key = id.isNull() ? -rowid : id.toLongLong();
+            row_of[key] = rowid;
+            example_number[key] = stored_text(rows.column(2));
+        }
+        data::Statement record = connection.prepare(
+            "select " + data::quoted(field::question_id) + ", count(*) from " +
+            data::quoted(data::table::study_record) + " where " + data::quoted(field::subject) +
+            " = ? group by " + data::quoted(field::question_id));
+        record.bind(1, table_name);
+        while (record.step()) {
+            record_rows[record.column(0).toLongLong()] = record.column(1).toLongLong();
+        }
+    }
+
+    bool holds(const BankQuestion& q) const { return q.identity > 0 && row_of.count(q.identity); }
+};
+
+struct SubjectPlan {
+    SubjectCount count;
+    std::vector<qint64> removed;  // identities (below 0: row ids negated) of the questions that go
+};
+
+SubjectPlan plan_subject(const PresentSubject& present, const BankSubject& s, ImportMode mode) {
+    SubjectPlan plan;
+    SubjectCount& c = plan.count;
+    c.table_name = s.table_name;
+    c.imported = int(s.questions.size());
+    std::set<qint64> kept;
+    for (const BankQuestion& q : s.questions) {
+        if (present.holds(q)) {
+            if (!kept.insert(q.identity).second) {
+                throw data::DataError("問題ID " + std::to_string(q.identity) + " appears twice in " +
+                                      s.table_name.toStdString());
+            }
+            ++c.updated;
+        } else {
+            ++c.added;
+        }
+    }
+    if (mode == ImportMode::replace) {
+        for (const auto& [id, rowid] : present.row_of) {
+            if (!kept.count(id)) {
+                plan.removed.push_back(id);
+                const auto rows = present.record_rows.find(id);
+                c.record_rows_lost += rows == present.record_rows.end() ? 0 : rows->second;
+            }
+        }
+    }
+    c.removed = int(plan.removed.size());
+    c.total = int(present.row_of.size()) - c.removed + c.added;
+    // 例題番号 that more questions than one will share: allowed, but most often a question read in
+    // twice, so the user hears of it before anything is written.
+    std::map<QString, int> uses;
+    for (const BankQuestion& q : s.questions) {
+        ++uses[example_key(q.example_number)];
+    }
+    const std::set<qint64> removed(plan.removed.begin(), plan.removed.end());
+    for (const auto& [id, text] : present.example_number) {
+        if (!kept.count(id) && !removed.count(id)) {
+            ++uses[example_key(text)];
+        }
+    }
+    for (const auto& [text, n] : uses) {
+        if (n > 1) {
+            c.shared_example_numbers << text;
+        }
+    }
+    return plan;
+}
+
+void check_subject_table(const QString& name) {
+    if (!data::is_subject_table(name)) {
+        throw data::DataError("not a subject table: " + name.toStdString());
+    }
+}
+
+}  // namespace
+
+std::vector<SubjectCount> plan_import(data::Connection& connection, const std::vector<BankSubject>& subjects,
+                                      ImportMode mode) {
+    std::vector<SubjectCount> counts;
+    for (const BankSubject& s : subjects) {
+        check_subject_table(s.table_name);
+        counts.push_back(plan_subject(PresentSubject(connection, s.table_name), s, mode).count);
+    }
+    return counts;
+}
+
+qint64 record_rows_lost(const std::vector<SubjectCount>& counts) {
+    qint64 rows = 0;
+    for (const SubjectCount& c : counts) {
+        rows += c.record_rows_lost;
+    }
+    return rows;
+}
+
+QString plan_line(const SubjectCount& c) {
+    QString line = QString("  %1  %2 問: 更新 %3 問、追加 %4 問、削除 %5 問")
+                       .arg(c.table_name)
+                       .arg(c.imported)
+                       .arg(c.updated)
+                       .arg(c.added)
+                       .arg(c.removed);
+    if (c.record_rows_lost > 0) {
+        line += QString(" (削除する問題の学習記録 %1 件も消えます)").arg(c.record_rows_lost);
+    }
+    if (!c.shared_example_numbers.isEmpty()) {
+        const int shown = 5;
+        QStringList names = c.shared_example_numbers.mid(0, shown);
+        if (c.shared_example_numbers.size() > shown) {
+            names << QString("ほか %1 件").arg(c.shared_example_numbers.size() - shown);
+        }
+        line += "\n    注意: 同じ例題番号の問題が複数になります: " + names.join(", ");
+    }
+    return line;
+}
+
+std::vector<SubjectCount> import_subjects(data::Connection& connection,
+                                          const std::vector<BankSubject>& subjects, ImportMode mode,
+                                          const Progress& progress) {
     qint64 total = 0;
     for (const BankSubject& s : subjects) {
-        total += 2 * qint64(s.questions.size());  // each question is inserted, then numbered
+        total += 2 * qint64(s.questions.size());  // each question is written, then numbered
     }
     qint64 done = 0;
     auto step = [&](qint64 amount) {
@@ -445,31 +614,50 @@ std::vector<SubjectCount> import_subjects(data::Connection& connection, const st
     std::vector<SubjectCount> counts;
     data::Transaction transaction(connection);
     for (const BankSubject& s : subjects) {
-        if (!data::is_subject_table(s.table_name)) {
-            throw data::DataError("not a subject table: " + s.table_name.toStdString());
-        }
+        check_subject_table(s.table_name);
         const QString table = data::quoted(s.table_name);
-        if (mode == ImportMode::replace) {
-            connection.exec("delete from " + table);
+        const PresentSubject present(connection, s.table_name);
+        const SubjectPlan plan = plan_subject(present, s, mode);
+        // A known question keeps its 番号 for now, its marks and its identity; only what the file
+        // says about it changes.
+        QStringList assignments;
+        for (const QString& f : data::question_content_fields()) {
+            assignments << data::quoted(f) + " = ?";
         }
+        data::Statement update = connection.prepare("update " + table + " set " + assignments.join(", ") +
+                                                    " where " + data::quoted(field::question_id) + " = ?");
         // New questions go in after every present one, so that questions sharing a 例題番号 keep
         // the present ones first and the file's order after them when numbered.
         data::Statement last = connection.prepare("select coalesce(max(cast(" + data::quoted(field::number) +
                                                   " as integer)), 0) from " + table);
         const qint64 base = last.step() ? last.column(0).toLongLong() : 0;
-        BankSubject numbered = s;
-        for (BankQuestion& q : numbered.questions) {
-            q.number = int(base) + q.number;
-        }
-        data::insert_questions(connection, numbered, [&](int) {
-            if (progress) {
-                step(1);
+        BankSubject added;
+        added.table_name = s.table_name;
+        for (const BankQuestion& q : s.questions) {
+            if (!present.holds(q)) {
+                added.questions.push_back(q);
+                added.questions.back().number = int(base) + int(added.questions.size());
+                continue;
             }
-        });
+            update.reset();
+            update.bind(data::bind_question_content(update, 1, q), q.identity).run();
+            step(1);
+        }
+        data::insert_questions(connection, added, [&](int) { step(1); });
+        // Removed only now, after the new questions took their identities: a removed question's
+        // identity is never given again. Its study record rows stay behind, unreachable, as after
+        // a deletion in the editor; the identity trigger counts them so no identity is reused.
+        data::Statement remove = connection.prepare("delete from " + table + " where rowid = ?");
+        for (const qint64 id : plan.removed) {
+            remove.reset();
+            remove.bind(1, present.row_of.at(id)).run();
+        }
         auto rs = data::open_recordset(connection, s.table_name);
         data::renumber_rows(*rs);
         step(qint64(s.questions.size()));
-        counts.push_back({s.table_name, int(s.questions.size()), rs->record_count()});
+        SubjectCount count = plan.count;
+        count.total = rs->record_count();
+        counts.push_back(count);
     }
     transaction.commit();
     return counts;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -47,16 +48,33 @@ std::vector<data::BankSubject> read_database(data::Connection& connection, const
 void write_folder(const std::vector<data::BankSubject>& subjects, const QString& folder, Format format,
                   const Progress& progress = {});
 
-// The outcome of an import for one subject.
+// What an import does to one subject. A question of the files whose 問題ID the subject holds
+// takes that question's place (its study record and marks stay); the others are added, with new
+// identities. In replace mode the subject's questions that the files do not hold are removed, and
+// with them what the study record says about them.
 struct SubjectCount {
     QString table_name;
-    int imported = 0;  // questions read from the files
-    int total = 0;     // questions of the subject afterwards
+    int imported = 0;             // questions read from the files
+    int updated = 0;              // of those, questions changed in place
+    int added = 0;                // of those, new questions
+    int removed = 0;              // questions of the subject that go
+    qint64 record_rows_lost = 0;  // study record rows of the removed questions
+    QStringList shared_example_numbers;  // 例題番号 that several questions will have afterwards
+    int total = 0;                // questions of the subject afterwards
 };
 
-// Writes checked subjects into the database in one transaction: per subject the rows are added
-// (existing ones keep their marks) or replace the subject's rows, then 番号 runs 1..N in the order
-// of 例題番号. The settings row is not touched. A failure or Cancelled rolls everything back.
+// What import_subjects would do, read from the database without writing to it.
+std::vector<SubjectCount> plan_import(data::Connection& connection,
+                                      const std::vector<data::BankSubject>& subjects, ImportMode mode);
+
+qint64 record_rows_lost(const std::vector<SubjectCount>& counts);
+
+// One subject's plan in a line for the user: "  航空法規  23 問: 更新 21 問、追加 2 問、削除 0 問".
+QString plan_line(const SubjectCount& count);
+
+// Writes checked subjects into the database in one transaction, as plan_import tells; then 番号
+// runs 1..N in the order of 例題番号. The settings row is not touched. A failure or Cancelled rolls
+// everything back.
 std::vector<SubjectCount> import_subjects(data::Connection& connection,
                                           const std::vector<data::BankSubject>& subjects, ImportMode mode,
                                           const Progress& progress = {});

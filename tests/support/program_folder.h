@@ -18,6 +18,10 @@ data::BankQuestion sample_question(int number, int correct = 1);
 // `count` questions for each of the five subjects.
 std::vector<data::BankSubject> sample_bank(int count);
 
+// Writes at `path` a database as the first version wrote it: the six tables, no identities, no
+// study record; `questions` questions per subject.
+void write_first_layout_file(const QString& path, int questions);
+
 // A program folder of its own for one test: soranote.ini and a question database built by
 // the same code as the shipped one.
 class ProgramFolder {

@@ -3,8 +3,9 @@
 //
 //   soranote_bank [--if-missing] --ini soranote.ini --out kesp2010.dat <bank folder>
 //   soranote_bank export --ini INI --db DB [--format bank|csv] OUTDIR
-//   soranote_bank import --ini INI --db DB [--format bank|csv] [--replace] INDIR
+//   soranote_bank import --ini INI --db DB [--format bank|csv] [--replace] [--yes] INDIR
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
@@ -23,7 +24,7 @@ namespace {
 const char* const usage =
     "usage: soranote_bank [--if-missing] --ini soranote.ini --out kesp2010.dat <bank folder>\n"
     "       soranote_bank export --ini INI --db DB [--format bank|csv] OUTDIR\n"
-    "       soranote_bank import --ini INI --db DB [--format bank|csv] [--replace] INDIR\n";
+    "       soranote_bank import --ini INI --db DB [--format bank|csv] [--replace] [--yes] INDIR\n";
 
 struct Arguments {
     QString command;  // empty: build a database
@@ -34,6 +35,7 @@ struct Arguments {
     exchange::Format format = exchange::Format::bank;
     bool if_missing = false;
     bool replace = false;
+    bool yes = false;  // an import may remove questions that have a study record
 };
 
 // Fills `a` from the command line; false (with the reason on standard error) when it is wrong.
@@ -64,6 +66,8 @@ bool parse(const QStringList& args, Arguments& a, QTextStream& err) {
             a.format = format == "csv" ? exchange::Format::csv : exchange::Format::bank;
         } else if (arg == "--replace" && a.command == "import") {
             a.replace = true;
+        } else if (arg == "--yes" && a.command == "import") {
+            a.yes = true;
         } else if (!arg.startsWith("--") && a.folder.isEmpty()) {
             a.folder = arg;
         } else {
@@ -97,6 +101,20 @@ int build(const Arguments& a, QTextStream& err) {
     return 0;
 }
 
+// Asked on the terminal when removing questions loses study record rows; without a terminal the
+// answer is no (--yes says yes beforehand).
+bool agreed(qint64 lost, QTextStream& err) {
+    err << "学習記録 " << lost << " 件が消えます。続けますか? [y/N] ";
+    err.flush();
+    if (!isatty(STDIN_FILENO)) {
+        err << "\n(端末がないので続けません。続けるには --yes を付けます)\n";
+        return false;
+    }
+    QTextStream in(stdin);
+    const QString reply = in.readLine().trimmed();
+    return reply == "y" || reply == "Y" || reply == "yes";
+}
+
 int exchange_questions(const Arguments& a, QTextStream& err) {
     // While the program runs on the database, it alone may use it: an import would change the
     // questions under it, and even a reader could make its next write fail.
@@ -116,7 +134,9 @@ int exchange_questions(const Arguments& a, QTextStream& err) {
     }
     app::AppState state(QFileInfo(a.db).absolutePath());
     QString reason;
-    switch (app::open_question_database(state, a.db, a.ini, &reason)) {
+    // Export only reads: it opens the file read-only and leaves an older file as it is.
+    const auto access = a.command == "export" ? app::Access::read_only : app::Access::read_write;
+    switch (app::open_question_database(state, a.db, a.ini, &reason, access)) {
         case app::OpenOutcome::not_found:
             err << a.db << ": 問題データベースを開けません (ファイル, 設定ファイルのパスワード)\n";
             return 1;
@@ -142,6 +162,15 @@ int exchange_questions(const Arguments& a, QTextStream& err) {
         return 0;
     }
     const auto mode = a.replace ? exchange::ImportMode::replace : exchange::ImportMode::append;
+    const auto plan = exchange::plan_import(*state.db_connection, incoming, mode);
+    for (const auto& c : plan) {
+        out << exchange::plan_line(c).trimmed() << "\n";
+    }
+    out.flush();
+    if (const qint64 lost = exchange::record_rows_lost(plan); lost > 0 && !a.yes && !agreed(lost, err)) {
+        err << a.db << ": 読み込みをやめました。データベースは変わっていません\n";
+        return 1;
+    }
     for (const auto& c : exchange::import_subjects(*state.db_connection, incoming, mode)) {
         out << c.table_name << ": +" << c.imported << " = " << c.total << "\n";
     }
