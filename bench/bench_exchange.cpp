@@ -16,9 +16,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include "data/connection.h"
-#include "data/schema.h"
-#include "exchange/question_exchange.h"
+#include "core/data/connection.h"
+#include "core/data/schema.h"
+#include "core/exchange/question_exchange.h"
 #include "support/program_folder.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/app_state.h"
-#include "app/open_database.h"
-#include "app/program_config.h"
-#include "app/shutdown.h"
-#include "data/connection.h"
-#include "data/recordset.h"
-#include "data/schema.h"
+#include "core/app/app_state.h"
+#include "core/app/open_database.h"
+#include "core/app/program_config.h"
+#include "core/app/shutdown.h"
+#include "core/data/connection.h"
+#include "core/data/recordset.h"
+#include "core/data/schema.h"
 #include "support/program_folder.h"
 
 namespace {

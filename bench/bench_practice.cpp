@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include "practice/markup.h"
-#include "practice/question_draw.h"
+#include "core/common/markup.h"
+#include "core/common/question_draw.h"
 #include "support/practice_run.h"
 
 using namespace testing_support;

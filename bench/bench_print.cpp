@@ -10,12 +10,12 @@
 #include <QPrinter>
 #include <map>
 
-#include "data/question_bank.h"
-#include "data/schema.h"
-#include "print/print_engine.h"
-#include "print/print_job.h"
+#include "core/data/question_bank.h"
+#include "core/data/schema.h"
+#include "gui/print/print_engine.h"
+#include "core/print/print_job.h"
 #include "support/open_program.h"
-#include "ui/fonts.h"
+#include "gui/widgets/fonts.h"
 
 using namespace testing_support;
 

@@ -6,9 +6,9 @@
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
-#include "data/connection.h"
-#include "study/study_record.h"
-#include "study/study_window.h"
+#include "core/data/connection.h"
+#include "core/study/study_record.h"
+#include "gui/study/study_window.h"
 #include "support/practice_run.h"
 
 using namespace testing_support;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "data/question_bank.h"
+#include "core/data/question_bank.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QTemporaryDir folder;

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "data/question_bank.h"
-#include "exchange/csv_table.h"
-#include "exchange/question_exchange.h"
+#include "core/data/question_bank.h"
+#include "core/exchange/csv_table.h"
+#include "core/exchange/question_exchange.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "print/print_text.h"
+#include "core/print/print_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {

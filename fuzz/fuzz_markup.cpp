@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "practice/markup.h"
+#include "core/common/markup.h"
 
 namespace {
 

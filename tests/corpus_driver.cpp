@@ -7,15 +7,15 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "app/application.h"
-#include "app/guarded_application.h"
-#include "data/recordset.h"
-#include "data/schema.h"
-#include "practice/practice_window.h"
-#include "practice/result_form.h"
-#include "practice/subject_form.h"
-#include "ui/message_box.h"
+#include "core/app/app_state.h"
+#include "gui/app/application.h"
+#include "gui/app/guarded_application.h"
+#include "core/data/recordset.h"
+#include "core/data/schema.h"
+#include "gui/practice/practice_window.h"
+#include "gui/practice/result_form.h"
+#include "gui/practice/subject_form.h"
+#include "gui/widgets/message_box.h"
 
 namespace {
 

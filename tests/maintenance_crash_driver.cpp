@@ -15,11 +15,11 @@
 #include <csignal>
 #include <cstdio>
 
-#include "app/app_state.h"
-#include "app/open_database.h"
-#include "app/shutdown.h"
-#include "data/recordset.h"
-#include "data/schema.h"
+#include "core/app/app_state.h"
+#include "core/app/open_database.h"
+#include "core/app/shutdown.h"
+#include "core/data/recordset.h"
+#include "core/data/schema.h"
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);

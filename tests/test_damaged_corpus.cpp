@@ -8,7 +8,7 @@
 #include <QtTest>
 #include <functional>
 
-#include "data/schema.h"
+#include "core/data/schema.h"
 #include "support/damage.h"
 #include "support/program_folder.h"
 

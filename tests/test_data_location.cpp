@@ -11,12 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/app_state.h"
-#include "app/data_location.h"
-#include "app/open_database.h"
-#include "app/shutdown.h"
-#include "data/connection.h"
-#include "data/schema.h"
+#include "core/app/app_state.h"
+#include "core/app/data_location.h"
+#include "core/app/open_database.h"
+#include "core/app/shutdown.h"
+#include "core/data/connection.h"
+#include "core/data/schema.h"
 #include "support/program_folder.h"
 
 using namespace app;

@@ -6,10 +6,10 @@
 #include <QtTest>
 #include <sys/stat.h>
 
-#include "data/schema.h"
-#include "editor/dropped_file.h"
-#include "editor/editor_input.h"
-#include "editor/editor_state.h"
+#include "core/data/schema.h"
+#include "core/editor/dropped_file.h"
+#include "core/editor/editor_input.h"
+#include "core/editor/editor_state.h"
 
 using namespace editor;
 

@@ -9,14 +9,14 @@
 #include <QtTest>
 #include <sys/stat.h>
 
-#include "app/single_instance.h"
-#include "data/connection.h"
-#include "data/figure_file.h"
-#include "data/picture_type.h"
-#include "data/recordset.h"
-#include "data/schema.h"
-#include "exchange/csv_table.h"
-#include "exchange/question_exchange.h"
+#include "core/app/single_instance.h"
+#include "core/data/connection.h"
+#include "core/data/figure_file.h"
+#include "core/data/picture_type.h"
+#include "core/data/recordset.h"
+#include "core/data/schema.h"
+#include "core/exchange/csv_table.h"
+#include "core/exchange/question_exchange.h"
 #include "support/program_folder.h"
 
 using namespace data;

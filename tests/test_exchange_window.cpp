@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "exchange/exchange_dialog.h"
+#include "gui/exchange/exchange_dialog.h"
 #include "support/practice_run.h"
 
 using namespace testing_support;

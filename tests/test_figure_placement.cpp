@@ -1,7 +1,7 @@
 // Where the figure window goes and which picture sizes are refused: rules without a window.
 #include <QtTest>
 
-#include "practice/figure_placement.h"
+#include "core/practice/figure_placement.h"
 
 using practice::figure_corner_gap;
 using practice::place_figure;

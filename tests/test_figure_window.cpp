@@ -7,12 +7,12 @@
 #include <QWindow>
 #include <QtTest>
 
-#include "app/application.h"
-#include "app/open_database.h"
-#include "data/schema.h"
-#include "practice/figure_placement.h"
-#include "practice/figure_window.h"
-#include "practice/practice_window.h"
+#include "gui/app/application.h"
+#include "core/app/open_database.h"
+#include "core/data/schema.h"
+#include "core/practice/figure_placement.h"
+#include "gui/question/figure_window.h"
+#include "gui/practice/practice_window.h"
 #include "support/gui_helpers.h"
 #include "support/message_recorder.h"
 #include "support/open_program.h"

@@ -2,8 +2,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/guarded_application.h"
-#include "data/data_error.h"
+#include "gui/app/guarded_application.h"
+#include "core/data/data_error.h"
 #include "support/message_recorder.h"
 
 namespace {

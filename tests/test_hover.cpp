@@ -7,18 +7,18 @@
 #include <QtTest>
 #include <functional>
 
-#include "app/application.h"
-#include "app/open_database.h"
-#include "data/schema.h"
-#include "display/settings_dialog.h"
-#include "practice/practice_window.h"
-#include "practice/result_form.h"
-#include "practice/subject_form.h"
+#include "gui/app/application.h"
+#include "core/app/open_database.h"
+#include "core/data/schema.h"
+#include "gui/display/settings_dialog.h"
+#include "gui/practice/practice_window.h"
+#include "gui/practice/result_form.h"
+#include "gui/practice/subject_form.h"
 #include "support/gui_helpers.h"
 #include "support/message_recorder.h"
 #include "support/open_program.h"
 #include "support/program_folder.h"
-#include "ui/colour.h"
+#include "gui/widgets/colour.h"
 
 using practice::PracticeWindow;
 using testing_support::move_over;

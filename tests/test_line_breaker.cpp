@@ -8,10 +8,10 @@
 #include <QtTest>
 #include <cmath>
 
-#include "data/question_bank.h"
-#include "print/print_engine.h"
-#include "print/print_job.h"
-#include "print/print_text.h"
+#include "core/data/question_bank.h"
+#include "gui/print/print_engine.h"
+#include "core/print/print_job.h"
+#include "core/print/print_text.h"
 
 using print::line_length;
 using print::MeasureWidth;

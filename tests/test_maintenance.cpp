@@ -11,15 +11,15 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-#include "app/app_state.h"
-#include "app/open_database.h"
-#include "app/renumber.h"
-#include "app/shutdown.h"
-#include "data/compaction.h"
-#include "data/connection.h"
-#include "data/data_error.h"
-#include "data/recordset.h"
-#include "data/schema.h"
+#include "core/app/app_state.h"
+#include "core/app/open_database.h"
+#include "core/app/renumber.h"
+#include "core/app/shutdown.h"
+#include "core/data/compaction.h"
+#include "core/data/connection.h"
+#include "core/data/data_error.h"
+#include "core/data/recordset.h"
+#include "core/data/schema.h"
 #include "support/program_folder.h"
 #include "support/question_snapshot.h"
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <QtTest>
 
-#include "data/compaction.h"
-#include "data/connection.h"
-#include "data/schema.h"
+#include "core/data/compaction.h"
+#include "core/data/connection.h"
+#include "core/data/schema.h"
 #include "support/program_folder.h"
 #include "support/question_snapshot.h"
 

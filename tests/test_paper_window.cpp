@@ -12,18 +12,18 @@
 #include <functional>
 #include <set>
 
-#include "data/connection.h"
-#include "data/schema.h"
-#include "exam/paper_results.h"
-#include "exam/paper_settings.h"
-#include "exam/paper_settings_dialog.h"
-#include "exam/paper_window.h"
-#include "practice/figure_window.h"
-#include "study/study_record.h"
+#include "core/data/connection.h"
+#include "core/data/schema.h"
+#include "core/exam/paper_results.h"
+#include "core/exam/paper_settings.h"
+#include "gui/exam/paper_settings_dialog.h"
+#include "gui/exam/paper_window.h"
+#include "gui/question/figure_window.h"
+#include "core/study/study_record.h"
 #include "support/gui_helpers.h"
 #include "support/practice_run.h"
-#include "ui/colour.h"
-#include "ui/rich_text_box.h"
+#include "gui/widgets/colour.h"
+#include "gui/widgets/rich_text_box.h"
 
 using exam::PaperWindow;
 using testing_support::PracticeRun;

@@ -4,11 +4,11 @@
 #include <map>
 #include <set>
 
-#include "data/connection.h"
-#include "data/recordset.h"
-#include "data/schema.h"
-#include "data/statement.h"
-#include "practice/practice_pass.h"
+#include "core/data/connection.h"
+#include "core/data/recordset.h"
+#include "core/data/schema.h"
+#include "core/data/statement.h"
+#include "core/practice/practice_pass.h"
 #include "support/program_folder.h"
 #include "support/seeded_random.h"
 

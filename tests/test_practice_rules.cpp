@@ -4,15 +4,15 @@
 #include <random>
 #include <set>
 
-#include "practice/answer_key.h"
-#include "practice/elapsed_clock.h"
-#include "practice/markup.h"
-#include "practice/progress.h"
-#include "practice/question_draw.h"
-#include "practice/run_marks.h"
-#include "data/connection.h"
-#include "data/recordset.h"
-#include "data/schema.h"
+#include "core/common/answer_key.h"
+#include "core/common/elapsed_clock.h"
+#include "core/common/markup.h"
+#include "core/common/progress.h"
+#include "core/common/question_draw.h"
+#include "core/practice/run_marks.h"
+#include "core/data/connection.h"
+#include "core/data/recordset.h"
+#include "core/data/schema.h"
 #include "support/program_folder.h"
 #include "support/seeded_random.h"
 

@@ -6,17 +6,17 @@
 #include <QtTest>
 #include <set>
 
-#include "data/connection.h"
-#include "data/database_builder.h"
-#include "data/schema.h"
-#include "practice/markup.h"
-#include "practice/practice_window.h"
-#include "practice/result_form.h"
-#include "practice/subject_form.h"
+#include "core/data/connection.h"
+#include "core/data/database_builder.h"
+#include "core/data/schema.h"
+#include "core/common/markup.h"
+#include "gui/practice/practice_window.h"
+#include "gui/practice/result_form.h"
+#include "gui/practice/subject_form.h"
 #include "support/gui_helpers.h"
 #include "support/practice_run.h"
-#include "ui/colour.h"
-#include "ui/fonts.h"
+#include "gui/widgets/colour.h"
+#include "gui/widgets/fonts.h"
 
 using namespace testing_support;
 using practice::PracticeWindow;

@@ -7,15 +7,15 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "app/application.h"
-#include "data/schema.h"
-#include "practice/practice_window.h"
-#include "print/print_options_dialog.h"
-#include "print/printing_window.h"
+#include "gui/app/application.h"
+#include "core/data/schema.h"
+#include "gui/practice/practice_window.h"
+#include "gui/print/print_options_dialog.h"
+#include "gui/print/printing_window.h"
 #include "support/cups_scheduler.h"
 #include "support/pdf_printers.h"
 #include "support/practice_run.h"
-#include "ui/fonts.h"
+#include "gui/widgets/fonts.h"
 
 using print::PrintingWindow;
 using print::PrintOptionsDialog;

@@ -2,11 +2,11 @@
 // positions and fonts of every line, page breaks, and the walk over a question set.
 #include <QtTest>
 
-#include "data/connection.h"
-#include "data/recordset.h"
-#include "data/schema.h"
-#include "print/print_job.h"
-#include "print/print_text.h"
+#include "core/data/connection.h"
+#include "core/data/recordset.h"
+#include "core/data/schema.h"
+#include "core/print/print_job.h"
+#include "core/print/print_text.h"
 #include "support/program_folder.h"
 
 using print::PrintFont;

@@ -8,17 +8,17 @@
 #include <QStyleOptionComboBox>
 #include <QtTest>
 
-#include "app/application.h"
-#include "data/schema.h"
-#include "practice/practice_window.h"
-#include "print/print_options_dialog.h"
-#include "print/printers.h"
-#include "print/printing_window.h"
+#include "gui/app/application.h"
+#include "core/data/schema.h"
+#include "gui/practice/practice_window.h"
+#include "gui/print/print_options_dialog.h"
+#include "gui/print/printers.h"
+#include "gui/print/printing_window.h"
 #include "support/gui_helpers.h"
 #include "support/pdf_printers.h"
 #include "support/practice_run.h"
-#include "ui/colour.h"
-#include "ui/twips.h"
+#include "gui/widgets/colour.h"
+#include "gui/widgets/twips.h"
 
 using print::PrintOptionsDialog;
 using testing_support::PdfPrinters;

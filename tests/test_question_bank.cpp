@@ -3,12 +3,12 @@
 #include <QFile>
 #include <QtTest>
 
-#include "data/connection.h"
-#include "data/data_error.h"
-#include "data/database_builder.h"
-#include "data/question_bank.h"
-#include "data/recordset.h"
-#include "data/schema.h"
+#include "core/data/connection.h"
+#include "core/data/data_error.h"
+#include "core/data/database_builder.h"
+#include "core/data/question_bank.h"
+#include "core/data/recordset.h"
+#include "core/data/schema.h"
 #include "make_assets/figure_facts.h"
 
 using namespace data;

@@ -11,17 +11,17 @@
 #include <QtTest>
 #include <qtestspontaneevent.h>
 
-#include "app/application.h"
-#include "data/connection.h"
-#include "data/schema.h"
-#include "editor/question_editor.h"
-#include "practice/figure_window.h"
-#include "practice/practice_window.h"
+#include "gui/app/application.h"
+#include "core/data/connection.h"
+#include "core/data/schema.h"
+#include "gui/editor/question_editor.h"
+#include "gui/question/figure_window.h"
+#include "gui/practice/practice_window.h"
 #include "support/gui_helpers.h"
 #include "support/practice_run.h"
-#include "ui/colour.h"
-#include "ui/fonts.h"
-#include "ui/twips.h"
+#include "gui/widgets/colour.h"
+#include "gui/widgets/fonts.h"
+#include "gui/widgets/twips.h"
 
 using namespace testing_support;
 using editor::QuestionEditor;

@@ -2,11 +2,11 @@
 #include <QFile>
 #include <QtTest>
 
-#include "data/connection.h"
-#include "data/data_error.h"
-#include "data/recordset.h"
-#include "data/schema.h"
-#include "data/sqlite_api.h"
+#include "core/data/connection.h"
+#include "core/data/data_error.h"
+#include "core/data/recordset.h"
+#include "core/data/schema.h"
+#include "core/data/sqlite_api.h"
 #include "support/program_folder.h"
 
 using namespace data;

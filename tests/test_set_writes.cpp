@@ -3,14 +3,14 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "app/app_state.h"
-#include "app/open_database.h"
-#include "app/renumber.h"
-#include "data/connection.h"
-#include "data/data_error.h"
-#include "data/recordset.h"
-#include "data/schema.h"
-#include "practice/run_marks.h"
+#include "core/app/app_state.h"
+#include "core/app/open_database.h"
+#include "core/app/renumber.h"
+#include "core/data/connection.h"
+#include "core/data/data_error.h"
+#include "core/data/recordset.h"
+#include "core/data/schema.h"
+#include "core/practice/run_marks.h"
 #include "support/program_folder.h"
 #include "support/question_snapshot.h"
 

@@ -10,21 +10,21 @@
 #include <deque>
 #include <optional>
 
-#include "app/application.h"
-#include "app/open_database.h"
-#include "data/connection.h"
-#include "data/database_builder.h"
-#include "data/recordset.h"
-#include "data/schema.h"
-#include "display/settings_dialog.h"
-#include "practice/practice_window.h"
+#include "gui/app/application.h"
+#include "core/app/open_database.h"
+#include "core/data/connection.h"
+#include "core/data/database_builder.h"
+#include "core/data/recordset.h"
+#include "core/data/schema.h"
+#include "gui/display/settings_dialog.h"
+#include "gui/practice/practice_window.h"
 #include "support/gui_helpers.h"
 #include "support/message_recorder.h"
 #include "support/open_program.h"
 #include "support/program_folder.h"
-#include "ui/colour.h"
-#include "ui/colour_dialog.h"
-#include "ui/fonts.h"
+#include "gui/widgets/colour.h"
+#include "gui/widgets/colour_dialog.h"
+#include "gui/widgets/fonts.h"
 
 using display::SettingsDialog;
 using practice::PracticeWindow;

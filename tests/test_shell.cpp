@@ -2,9 +2,9 @@
 #include <QLabel>
 #include <QtTest>
 
-#include "practice/practice_window.h"
-#include "shell/task_icon.h"
-#include "shell/version_window.h"
+#include "gui/practice/practice_window.h"
+#include "gui/shell/task_icon.h"
+#include "gui/shell/version_window.h"
 #include "support/practice_run.h"
 
 using namespace testing_support;

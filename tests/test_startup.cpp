@@ -7,13 +7,13 @@
 #include <QtTest>
 #include <sys/stat.h>
 
-#include "app/application.h"
-#include "app/open_database.h"
-#include "app/single_instance.h"
-#include "app/start_form.h"
-#include "data/connection.h"
-#include "data/schema.h"
-#include "practice/subject_form.h"
+#include "gui/app/application.h"
+#include "core/app/open_database.h"
+#include "core/app/single_instance.h"
+#include "gui/app/start_form.h"
+#include "core/data/connection.h"
+#include "core/data/schema.h"
+#include "gui/practice/subject_form.h"
 #include "support/damage.h"
 #include "support/message_recorder.h"
 #include "support/program_folder.h"

@@ -3,16 +3,16 @@
 #include <QFile>
 #include <QtTest>
 
-#include "app/app_state.h"
-#include "app/open_database.h"
-#include "app/renumber.h"
-#include "data/compaction.h"
-#include "data/connection.h"
-#include "data/recordset.h"
-#include "data/schema.h"
-#include "data/schema_upgrade.h"
-#include "study/study_figures.h"
-#include "study/study_record.h"
+#include "core/app/app_state.h"
+#include "core/app/open_database.h"
+#include "core/app/renumber.h"
+#include "core/data/compaction.h"
+#include "core/data/connection.h"
+#include "core/data/recordset.h"
+#include "core/data/schema.h"
+#include "core/data/schema_upgrade.h"
+#include "core/study/study_figures.h"
+#include "core/study/study_record.h"
 #include "support/program_folder.h"
 
 using namespace data;

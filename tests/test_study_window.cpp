@@ -9,15 +9,15 @@
 #include <QValueAxis>
 #include <QtTest>
 
-#include "data/connection.h"
-#include "data/schema.h"
-#include "exam/paper_results.h"
-#include "practice/practice_window.h"
-#include "study/study_record.h"
-#include "study/study_window.h"
+#include "core/data/connection.h"
+#include "core/data/schema.h"
+#include "core/exam/paper_results.h"
+#include "gui/practice/practice_window.h"
+#include "core/study/study_record.h"
+#include "gui/study/study_window.h"
 #include "support/gui_helpers.h"
 #include "support/practice_run.h"
-#include "ui/colour.h"
+#include "gui/widgets/colour.h"
 
 using namespace testing_support;
 using practice::PracticeWindow;

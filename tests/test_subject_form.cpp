@@ -5,19 +5,19 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "app/application.h"
-#include "app/open_database.h"
-#include "data/connection.h"
-#include "data/database_builder.h"
-#include "data/recordset.h"
-#include "data/schema.h"
-#include "practice/practice_window.h"
-#include "practice/subject_form.h"
+#include "gui/app/application.h"
+#include "core/app/open_database.h"
+#include "core/data/connection.h"
+#include "core/data/database_builder.h"
+#include "core/data/recordset.h"
+#include "core/data/schema.h"
+#include "gui/practice/practice_window.h"
+#include "gui/practice/subject_form.h"
 #include "support/gui_helpers.h"
 #include "support/message_recorder.h"
 #include "support/open_program.h"
 #include "support/program_folder.h"
-#include "ui/colour.h"
+#include "gui/widgets/colour.h"
 
 using namespace practice;
 using testing_support::move_over;

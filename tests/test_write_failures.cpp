@@ -10,7 +10,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include "data/connection.h"
+#include "core/data/connection.h"
 #include "support/damage.h"
 #include "support/program_folder.h"
 

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QString>
 
-#include "data/connection.h"
-#include "data/schema.h"
+#include "core/data/connection.h"
+#include "core/data/schema.h"
 #include "support/program_folder.h"
 
 namespace testing_support {

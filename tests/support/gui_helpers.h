@@ -11,8 +11,8 @@
 #include <QWidget>
 #include <QtTest>
 
-#include "app/application.h"
-#include "practice/subject_form.h"
+#include "gui/app/application.h"
+#include "gui/practice/subject_form.h"
 
 namespace testing_support {
 

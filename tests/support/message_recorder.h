@@ -3,7 +3,7 @@
 #include <QList>
 #include <deque>
 
-#include "ui/message_box.h"
+#include "gui/widgets/message_box.h"
 
 namespace testing_support {
 

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "app/open_database.h"
-#include "practice/practice_window.h"
+#include "core/app/open_database.h"
+#include "gui/practice/practice_window.h"
 
 namespace testing_support {
 

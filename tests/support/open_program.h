@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "app/app_state.h"
-#include "app/application.h"
+#include "core/app/app_state.h"
+#include "gui/app/application.h"
 #include "support/message_recorder.h"
 #include "support/program_folder.h"
 

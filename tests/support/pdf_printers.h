@@ -8,7 +8,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "print/printers.h"
+#include "gui/print/printers.h"
 
 namespace testing_support {
 

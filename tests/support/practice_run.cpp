@@ -6,9 +6,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "data/connection.h"
-#include "data/schema.h"
-#include "practice/subject_form.h"
+#include "core/data/connection.h"
+#include "core/data/schema.h"
+#include "gui/practice/subject_form.h"
 
 namespace testing_support {
 

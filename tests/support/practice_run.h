@@ -4,8 +4,8 @@
 #include <functional>
 #include <tuple>
 
-#include "practice/practice_window.h"
-#include "practice/result_form.h"
+#include "gui/practice/practice_window.h"
+#include "gui/practice/result_form.h"
 #include "support/open_program.h"
 #include "support/seeded_random.h"
 

@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "data/connection.h"
-#include "data/database_builder.h"
-#include "data/schema.h"
+#include "core/data/connection.h"
+#include "core/data/database_builder.h"
+#include "core/data/schema.h"
 
 namespace testing_support {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "data/question_bank.h"
+#include "core/data/question_bank.h"
 
 namespace testing_support {
 

@@ -9,9 +9,9 @@
 #include <QStringList>
 #include <map>
 
-#include "data/connection.h"
-#include "data/data_error.h"
-#include "data/schema.h"
+#include "core/data/connection.h"
+#include "core/data/data_error.h"
+#include "core/data/schema.h"
 
 namespace testing_support {
 

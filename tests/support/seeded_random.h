@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "practice/random_source.h"
+#include "core/common/random_source.h"
 
 namespace testing_support {
 

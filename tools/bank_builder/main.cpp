@@ -10,14 +10,14 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include "app/app_state.h"
-#include "app/open_database.h"
-#include "app/program_config.h"
-#include "app/single_instance.h"
-#include "data/data_error.h"
-#include "data/database_builder.h"
-#include "data/question_bank.h"
-#include "exchange/question_exchange.h"
+#include "core/app/app_state.h"
+#include "core/app/open_database.h"
+#include "core/app/program_config.h"
+#include "core/app/single_instance.h"
+#include "core/data/data_error.h"
+#include "core/data/database_builder.h"
+#include "core/data/question_bank.h"
+#include "core/exchange/question_exchange.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include "app/program_config.h"
-#include "data/data_error.h"
-#include "data/database_builder.h"
+#include "core/app/program_config.h"
+#include "core/data/data_error.h"
+#include "core/data/database_builder.h"
 #include "tools/bank_generator/synthetic_bank.h"
 
 int main(int argc, char** argv) {

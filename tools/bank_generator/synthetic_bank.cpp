@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QRandomGenerator>
 
-#include "data/schema.h"
+#include "core/data/schema.h"
 
 namespace tools {
 

@@ -3,7 +3,7 @@
 #include <QtGlobal>
 #include <vector>
 
-#include "data/question_bank.h"
+#include "core/data/question_bank.h"
 
 namespace tools {
 

@@ -1,0 +1,22 @@
+#include "core/common/answer_key.h"
+
+namespace practice {
+
+int answer_key(const QVariant& stored_correct, int choice_count) {
+    if (stored_correct.isNull()) {
+        return 0;
+    }
+    bool numeric = false;
+    const double value = stored_correct.toString().trimmed().toDouble(&numeric);
+    if (!numeric) {
+        return 0;
+    }
+    for (int k = 1; k <= choice_count; ++k) {
+        if (value == double(k)) {
+            return k;
+        }
+    }
+    return 0;
+}
+
+}  // namespace practice

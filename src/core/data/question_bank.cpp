@@ -1,0 +1,330 @@
+#include "core/data/question_bank.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <map>
+
+#include "core/data/figure_file.h"
+#include "core/data/picture_type.h"
+#include "core/data/schema.h"
+
+namespace data {
+
+BankError::BankError(const QString& f, int l, const QString& r)
+    : std::runtime_error((f + ":" + QString::number(l) + ": " + r).toStdString()), file(f), line(l), reason(r) {}
+
+namespace {
+
+bool is_choice_key(const QString& key) { return key.size() == 1 && key[0] >= '1' && key[0] <= '5'; }
+
+// A "[" with no "]" after it underlines nothing: the author's mark-up went wrong.
+bool has_unclosed_bracket(const QString& text) {
+    int open = 0;
+    for (const QChar c : text) {
+        if (c == '[') {
+            ++open;
+        } else if (c == ']' && open > 0) {
+            --open;
+        }
+    }
+    return open > 0;
+}
+
+}  // namespace
+
+std::optional<QuestionProblem> question_problem(const BankQuestion& q) {
+    const QString limit = QString::number(max_bank_field_length);
+    if (q.example_number.trimmed().isEmpty()) {
+        return QuestionProblem{field::example_number, "例題番号が空です", true};
+    }
+    if (q.example_number.size() > max_bank_field_length) {
+        return QuestionProblem{field::example_number, "例題番号が " + limit + " 文字を超えています"};
+    }
+    if (q.text.isEmpty()) {
+        return QuestionProblem{field::question, "問題文が空です", true};
+    }
+    if (has_unclosed_bracket(q.text)) {
+        return QuestionProblem{field::question, "問題文の下線の \"[\" が \"]\" で閉じられていません"};
+    }
+    for (int k = 1; k <= 5; ++k) {
+        if (k <= 4 && q.choices[k - 1].isEmpty()) {
+            return QuestionProblem{field::choice(k), "選択肢 " + field::choice(k) + " が空です", true};
+        }
+        if (q.choices[k - 1].size() > max_bank_field_length) {
+            return QuestionProblem{field::choice(k),
+                                   "選択肢 " + field::choice(k) + " が " + limit + " 文字を超えています"};
+        }
+    }
+    const int choices = q.choices[4].isEmpty() ? 4 : 5;
+    if (q.correct < 1 || q.correct > choices) {
+        return QuestionProblem{field::correct, "正解は 1 から " + QString::number(choices) + " の数字です"};
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> identity_from_text(const QString& text) {
+    bool ok = false;
+    const qint64 id = text.trimmed().toLongLong(&ok);
+    if (!ok || id <= 0) {
+        return std::nullopt;
+    }
+    return id;
+}
+
+namespace {
+
+struct Parser {
+    QString path;
+    QString figures_folder;
+    BankSubject subject;
+    BankQuestion current;
+    bool in_question = false;
+    // The field whose "> " lines are being read, if any.
+    QString* block = nullptr;
+    bool block_started = false;
+    int question_line = 0;
+    std::map<QString, int> seen;       // key -> line, within the current question
+    std::map<qint64, int> identities;  // 問題ID -> line, within the file
+
+    [[noreturn]] void fail(int line, const QString& reason) const { throw BankError(path, line, reason); }
+
+    void finish_question() {
+        if (!in_question) {
+            return;
+        }
+        const int at = question_line;
+        const QString which = "問題 " + QString::number(current.number);
+        for (const QString& key : {field::example_number, field::question, field::correct}) {
+            if (!seen.count(key)) {
+                fail(at, which + " に " + key + " がありません");
+            }
+        }
+        if (const auto problem = question_problem(current)) {
+            const bool own_line = !problem->empty && seen.count(problem->field);
+            fail(own_line ? seen[problem->field] : at, which + ": " + problem->reason);
+        }
+        subject.questions.push_back(current);
+        in_question = false;
+    }
+
+    void start_question(int line, const QString& number_text) {
+        finish_question();
+        bool ok = false;
+        const int number = number_text.trimmed().toInt(&ok);
+        const int expected = int(subject.questions.size()) + 1;
+        if (!ok || number != expected) {
+            fail(line, "番号は " + QString::number(expected) + " のはずです: " + number_text.trimmed());
+        }
+        current = BankQuestion{};
+        current.number = number;
+        in_question = true;
+        block = nullptr;
+        question_line = line;
+        seen.clear();
+    }
+
+    void read_figure(int line, const QString& name) {
+        if (name.isEmpty() || name.contains('/') || name.contains('\\') || name.startsWith('.')) {
+            fail(line, "図のファイル名が正しくありません: " + name);
+        }
+        QString why;
+        current.figure_file = name;
+        current.figure = read_figure_file(figures_folder, name, &why);
+        if (!why.isEmpty()) {
+            fail(line, why);
+        }
+        if (current.figure.isEmpty()) {
+            fail(line, "図のファイルが空です: " + name);
+        }
+        if (picture_extension(current.figure).isEmpty()) {
+            fail(line, "図のファイルが画像 (JPEG, PNG, GIF, BMP) ではありません: " + name);
+        }
+    }
+
+    // A text field written as "key:" alone takes the "> " lines that follow as its text.
+    void open_block(QString* target) {
+        block = target;
+        block_started = false;
+    }
+
+    void key_value(int line, const QString& key, const QString& value) {
+        if (seen.count(key)) {
+            fail(line, key + " が二度あります");
+        }
+        seen[key] = line;
+        if (key == field::example_number) {
+            current.example_number = value;
+            if (value.isEmpty()) {
+                open_block(&current.example_number);
+            }
+        } else if (key == field::question) {
+            if (!value.isEmpty()) {
+                fail(line, "問題文は次の行から \"> \" で書きます");
+            }
+            open_block(&current.text);
+        } else if (is_choice_key(key)) {
+            if (value.size() > max_bank_field_length) {
+                fail(line, "選択肢が " + QString::number(max_bank_field_length) + " 文字を超えています");
+            }
+            QString& choice = current.choices[key[0].unicode() - '1'];
+            choice = value;
+            if (value.isEmpty()) {
+                open_block(&choice);
+            }
+        } else if (key == field::correct) {
+            bool ok = false;
+            current.correct = value.toInt(&ok);
+            if (!ok) {
+                fail(line, "正解は数字です: " + value);
+            }
+        } else if (key == field::fixed_pitch) {
+            if (value != "はい" && value != "いいえ") {
+                fail(line, "等幅フォントは はい か いいえ です: " + value);
+            }
+            current.fixed_pitch = value == "はい";
+        } else if (key == field::figure) {
+            read_figure(line, value);
+        } else if (key == field::question_id) {
+            const auto id = identity_from_text(value);
+            if (!id) {
+                fail(line, "問題ID は 1 以上の整数です: " + value);
+            }
+            if (const auto [at, fresh] = identities.emplace(*id, line); !fresh) {
+                fail(line, "問題ID " + value + " は " + QString::number(at->second) + " 行目にもあります");
+            }
+            current.identity = *id;
+        } else {
+            fail(line, "知らない項目です: " + key);
+        }
+    }
+
+    void line(int number, QString text) {
+        if (text.startsWith(QChar(0xFEFF))) {
+            text.remove(0, 1);  // a byte order mark left where files were joined
+        }
+        if (text.contains(QChar(0))) {
+            fail(number, "NUL 文字 (0x00) があります");
+        }
+        if (text.startsWith(';')) {
+            return;
+        }
+        if (block && (text == ">" || text.startsWith("> "))) {
+            const QString content = text.mid(2);
+            *block = block_started ? *block + '\n' + content : content;
+            block_started = true;
+            return;
+        }
+        block = nullptr;
+        if (text.trimmed().isEmpty()) {
+            return;
+        }
+        if (subject.table_name.isEmpty()) {
+            if (!text.startsWith("科目:")) {
+                fail(number, "最初の行は \"科目: 科目名\" です");
+            }
+            subject.table_name = text.mid(3).trimmed();
+            if (!is_subject_table(subject.table_name)) {
+                fail(number, "知らない科目です: " + subject.table_name);
+            }
+            return;
+        }
+        if (text.startsWith("## ")) {
+            start_question(number, text.mid(3));
+            return;
+        }
+        if (!in_question) {
+            fail(number, "問題は \"## 番号\" で始めます");
+        }
+        const int colon = int(text.indexOf(':'));
+        if (colon <= 0) {
+            fail(number, "\"項目: 値\" の形ではありません");
+        }
+        key_value(number, text.left(colon).trimmed(), text.mid(colon + 1).trimmed());
+    }
+};
+
+}  // namespace
+
+QByteArray read_question_file(const QString& path) {
+    const QFileInfo info(path);
+    QString why;
+    QByteArray bytes = read_file_inside(info.absolutePath(), info.fileName(), "問題", &why, max_question_file_bytes);
+    if (!why.isEmpty()) {
+        throw BankError(path, 0, why);
+    }
+    return bytes;
+}
+
+QString decode_utf8(const QString& path, const QByteArray& bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8);
+    QString text = decoder.decode(bytes);
+    if (!decoder.hasError()) {
+        return text;
+    }
+    // Find the line for the message: decode line by line until one fails.
+    int line = 1;
+    for (const QByteArray& piece : bytes.split('\n')) {
+        QStringDecoder one(QStringConverter::Utf8);
+        const QString ignored = one.decode(piece);  // the decoding happens on conversion to text
+        if (one.hasError()) {
+            break;
+        }
+        ++line;
+    }
+    throw BankError(path, line, "UTF-8 として読めない文字があります");
+}
+
+BankSubject parse_bank_subject(const QString& path, const QString& figures_folder,
+                               const std::function<void(qint64, qint64)>& progress) {
+    const QString content = decode_utf8(path, read_question_file(path));
+    Parser parser;
+    parser.path = path;
+    parser.figures_folder = figures_folder;
+    parser.subject.source_file = path;
+    int number = 0;
+    qsizetype from = 0;
+    // Lines end at LF, CR LF or a CR alone (as some old editors write).
+    static const QRegularExpression line_end("\r\n|\n|\r");
+    while (from < content.size()) {
+        const QRegularExpressionMatch m = line_end.match(content, from);
+        const qsizetype end = m.hasMatch() ? m.capturedStart() : content.size();
+        parser.line(++number, content.mid(from, end - from));
+        from = m.hasMatch() ? m.capturedEnd() : content.size();
+        if (progress && number % 1000 == 0) {
+            progress(from, content.size());
+        }
+    }
+    parser.finish_question();
+    if (parser.subject.table_name.isEmpty()) {
+        throw BankError(path, number, "科目の行がありません");
+    }
+    return parser.subject;
+}
+
+std::vector<BankSubject> read_bank(const QString& bank_folder) {
+    const QDir folder(bank_folder);
+    const QString figures = folder.filePath("figures");
+    std::vector<BankSubject> subjects;
+    for (const QString& name : folder.entryList({"*.txt"}, QDir::Files, QDir::Name)) {
+        BankSubject s = parse_bank_subject(folder.filePath(name), figures);
+        for (const BankSubject& earlier : subjects) {
+            if (earlier.table_name == s.table_name) {
+                throw BankError(s.source_file, 1, s.table_name + " は " + earlier.source_file + " にもあります");
+            }
+        }
+        subjects.push_back(std::move(s));
+    }
+    for (const QString& t : subject_tables_on_form()) {
+        const bool present = std::any_of(subjects.begin(), subjects.end(),
+                                         [&](const BankSubject& s) { return s.table_name == t; });
+        if (!present) {
+            throw BankError(bank_folder, 0, t + " の問題ファイルがありません");
+        }
+    }
+    return subjects;
+}
+
+}  // namespace data

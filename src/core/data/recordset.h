@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+#include "core/data/statement.h"
+
+namespace data {
+
+class Connection;
+
+// A static, fully fetched cursor over one table. All rows are read when it is opened, so the
+// record count is exact at once; sorting and searching happen in memory, and every update goes
+// straight to the file.
+//
+// Position: on a record, before the first (bof) or after the last (eof). An empty recordset is
+// at bof and eof at once. Reading or writing a field away from a record is a DataError.
+class Recordset {
+public:
+    struct Row {
+        qint64 rowid = 0;
+        QVector<QVariant> values;
+    };
+
+    Recordset(Connection& connection, QString table_name, QStringList fields, std::vector<Row> rows);
+
+    const QString& table_name() const { return table_; }
+    const QStringList& fields() const { return fields_; }
+    int record_count() const { return int(rows_.size()); }
+
+    // Stable sort by a field in the order the database orders that column's values. The cursor
+    // stays on the record it stood on.
+    void sort(const QString& field);
+
+    void move_first();
+    void move_last();
+    void move_next();
+    void move_previous();
+    bool eof() const { return rows_.empty() || position_ >= int(rows_.size()); }
+    bool bof() const { return rows_.empty() || position_ < 0; }
+    // 0-based position in the current order, for returning to a record later.
+    int position() const { return position_; }
+    void move_to(int position);
+
+    // Leaves out of the set every record whose `field` holds none of `values` (the file is not
+    // touched) and stands on the first record that is left.
+    void keep_only(const QString& field, const QSet<qint64>& values);
+
+    // Searches forward from the current record (inclusive); stops at eof when nothing matches.
+    bool find(const QString& field, const QVariant& value);
+
+    QVariant value(const QString& field) const;
+    // A stored value of the record at `position` (0-based, in the current order), whatever the
+    // cursor stands on.
+    QVariant value_at(int position, const QString& field) const;
+    // Yes/No fields: any non-zero number is True; NULL and 0 are False.
+    bool flag(const QString& field) const;
+    bool flag_at(int position, const QString& field) const;
+    // NULL reads as empty text.
+    QString text(const QString& field) const;
+    bool has_field(const QString& field) const { return fields_.contains(field); }
+
+    // Assignments collect on the current record (or the new one after add_new) until update().
+    void set_value(const QString& field, const QVariant& value);
+    // Writes the pending assignments to the file at once and reads the row back, so the
+    // recordset shows exactly what was stored.
+    void update();
+    // Starts a new record; update() inserts it and leaves the cursor on it.
+    void add_new();
+    // Deletes the current record from the file; the cursor then stands on the record that
+    // followed it (or at eof).
+    void delete_current();
+
+    // Writes the same fields of many records through one prepared statement: the way to change
+    // a set of rows without the cost of a statement per row. Pending assignments are saved when
+    // it is made. Every write goes to the file at once, and the written fields are read back so
+    // that the recordset keeps showing exactly what is stored. The cursor does not move.
+    class FieldWriter {
+    public:
+        FieldWriter(Recordset& recordset, const QStringList& fields);
+        // `values` in the order of the fields given above.
+        void write(int position, const QVector<QVariant>& values);
+
+    private:
+        Recordset& rs_;
+        QVector<int> columns_;
+        Statement update_;
+        Statement read_back_;
+    };
+
+private:
+    int index_of(const QString& field) const;
+    const Row& current_row() const;
+    void require_record(const char* action) const;
+    void flush_pending();
+    Row read_row(qint64 rowid) const;
+
+    Connection* connection_;
+    QString table_;
+    QStringList fields_;
+    std::vector<Row> rows_;
+    int position_ = 0;
+    bool adding_ = false;
+    QVector<QVariant> pending_;
+    QVector<bool> dirty_;
+};
+
+enum class RowFilter { all, checked_only };
+
+// The one way a query is opened: every row of one of the program's tables (optionally only the
+// rows marked wrong). Subject tables come sorted by question number, on their first record.
+std::unique_ptr<Recordset> open_recordset(Connection& connection, const QString& table_name,
+                                          RowFilter filter = RowFilter::all);
+
+}  // namespace data

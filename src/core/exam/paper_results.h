@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "core/study/study_record.h"
+
+namespace data {
+class Connection;
+}
+
+namespace exam {
+
+class Paper;
+
+// What is kept of a paper once it is over.
+struct PaperRecord {
+    QDateTime taken_at;
+    QString subject;
+    int score = 0;
+    bool passed = false;
+    qint64 seconds_used = 0;
+    int question_count = 0;
+    int correct_count = 0;
+
+    bool operator==(const PaperRecord&) const = default;
+};
+
+// A handed-in paper's answers as the study record keeps them, one per question, taken at `at`:
+// right, wrong, or skipped when left unanswered. Questions without an identity are left out.
+std::vector<study::Answer> study_answers(const Paper& paper, const QString& subject, const QDateTime& at);
+
+// Adds a paper's result, and its answers to the study record, to the file in one transaction.
+void save_paper_result(data::Connection& connection, const PaperRecord& record,
+                       const std::vector<study::Answer>& answers = {});
+// How a kept result reads in a list: when it was sat, the score, the verdict and the time used.
+QStringList history_texts(const PaperRecord& record);
+
+// Every kept result of a subject, oldest first.
+std::vector<PaperRecord> paper_history(data::Connection& connection, const QString& subject);
+
+}  // namespace exam

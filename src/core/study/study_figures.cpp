@@ -1,0 +1,154 @@
+#include "core/study/study_figures.h"
+
+#include <algorithm>
+
+#include "core/data/connection.h"
+#include "core/data/data_error.h"
+#include "core/data/schema.h"
+#include "core/common/markup.h"
+#include "core/common/progress.h"
+#include "core/study/study_record.h"
+
+namespace study {
+
+namespace {
+
+std::optional<int> rate_of(int right, int answered) {
+    if (answered == 0) {
+        return std::nullopt;
+    }
+    return practice::success_rate(right, answered);
+}
+
+}  // namespace
+
+std::optional<int> DayFigures::rate() const { return rate_of(right, answered); }
+
+SubjectRecord SubjectRecord::load(data::Connection& connection, const QString& subject) {
+    if (!data::is_subject_table(subject)) {
+        throw data::DataError("not a subject table: " + subject.toStdString());
+    }
+    using namespace data::field;
+    SubjectRecord record;
+    record.subject_ = subject;
+    data::Statement ids = connection.prepare("select " + data::quoted(question_id) + " from " +
+                                             data::quoted(subject) + " where " + data::quoted(question_id) +
+                                             " is not null");
+    while (ids.step()) {
+        record.in_bank_.insert(ids.column(0).toLongLong());
+    }
+    // Oldest first, so the last answer seen for a question is its latest. The record is read in
+    // its stored order and sorted afterwards: going through the time index would fetch each row
+    // on its own page, which on a large record costs several times as much.
+    data::Statement rows = connection.prepare(
+        "select " + data::quoted(question_id) + ", " + data::quoted(answered_at) + ", " + data::quoted(answered_day) +
+        ", " + data::quoted(outcome) + " from " + data::quoted(data::table::study_record) + " where +" +
+        data::quoted(data::field::subject) + " = ? order by " + data::quoted(answered_at) + ", rowid");
+    rows.bind(1, subject);
+    while (rows.step()) {
+        const qint64 id = rows.column(0).toLongLong();
+        const qint64 result = rows.column(3).toLongLong();
+        if (result == int(Outcome::skipped) || !record.in_bank_.contains(id)) {
+            continue;
+        }
+        const bool right = result == int(Outcome::right);
+        Tally& tally = record.tallies_[id];
+        ++tally.answered;
+        tally.wrong += right ? 0 : 1;
+        tally.latest_right = right;
+        tally.last_at = rows.column(1).toLongLong();
+        Day& day = record.days_[rows.column(2).toLongLong()];
+        ++day.answered;
+        day.right += right ? 1 : 0;
+    }
+    return record;
+}
+
+SubjectFigures SubjectRecord::figures(const QDate& today) const {
+    SubjectFigures f;
+    f.questions = int(in_bank_.size());
+    f.answered = int(tallies_.size());
+    for (const Tally& t : tallies_) {
+        f.latest_right += t.latest_right ? 1 : 0;
+    }
+    const qint64 last = today.toJulianDay();
+    int right_7 = 0;
+    int right_30 = 0;
+    for (auto it = days_.lower_bound(last - 29); it != days_.end() && it->first <= last; ++it) {
+        f.answers_30 += it->second.answered;
+        right_30 += it->second.right;
+        if (it->first > last - 7) {
+            f.answers_7 += it->second.answered;
+            right_7 += it->second.right;
+        }
+    }
+    f.rate_7 = rate_of(right_7, f.answers_7);
+    f.rate_30 = rate_of(right_30, f.answers_30);
+    return f;
+}
+
+std::vector<DayFigures> SubjectRecord::daily(const QDate& first, const QDate& last) const {
+    std::vector<DayFigures> series;
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        DayFigures day{d};
+        const auto it = days_.find(d.toJulianDay());
+        if (it != days_.end()) {
+            day.answered = it->second.answered;
+            day.right = it->second.right;
+        }
+        series.push_back(day);
+    }
+    return series;
+}
+
+std::vector<WeakQuestion> SubjectRecord::weakest(data::Connection& connection, int limit) const {
+    std::vector<std::pair<qint64, const Tally*>> wrong_now;
+    for (auto it = tallies_.begin(); it != tallies_.end(); ++it) {
+        if (!it.value().latest_right) {
+            wrong_now.emplace_back(it.key(), &it.value());
+        }
+    }
+    const auto before = [](const auto& a, const auto& b) {
+        if (a.second->wrong != b.second->wrong) {
+            return a.second->wrong > b.second->wrong;
+        }
+        if (a.second->last_at != b.second->last_at) {
+            return a.second->last_at > b.second->last_at;
+        }
+        return a.first < b.first;
+    };
+    const size_t kept = std::min(wrong_now.size(), size_t(std::max(limit, 0)));
+    std::partial_sort(wrong_now.begin(), wrong_now.begin() + qsizetype(kept), wrong_now.end(), before);
+    wrong_now.resize(kept);
+
+    using namespace data::field;
+    data::Statement text = connection.prepare("select " + data::quoted(example_number) + ", " +
+                                              data::quoted(question) + " from " + data::quoted(subject_) +
+                                              " where " + data::quoted(question_id) + " = ?");
+    std::vector<WeakQuestion> list;
+    for (const auto& [id, tally] : wrong_now) {
+        WeakQuestion q{id, {}, {}, tally->answered, tally->wrong, QDateTime::fromSecsSinceEpoch(tally->last_at)};
+        text.reset();
+        text.bind(1, id);
+        if (text.step()) {
+            q.example_number = text.column(0).toString();
+            // As the practice window shows it: without the mark-up, on one line.
+            q.text_start = practice::render_markup(text.column(1).toString()).text.simplified().left(text_start_length);
+        }
+        list.push_back(q);
+    }
+    return list;
+}
+
+QSet<qint64> SubjectRecord::weak_ids() const {
+    QSet<qint64> weak;
+    for (const qint64 id : in_bank_) {
+        const auto it = tallies_.constFind(id);
+        if (it == tallies_.constEnd() || !it->latest_right) {
+            weak.insert(id);
+        }
+    }
+    return weak;
+}
+
+}  // namespace study

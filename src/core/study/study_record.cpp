@@ -1,0 +1,43 @@
+#include "core/study/study_record.h"
+
+#include "core/data/connection.h"
+#include "core/data/schema.h"
+
+namespace study {
+
+void add_answer(data::Connection& connection, const Answer& answer) {
+    using namespace data::field;
+    static const QString sql = "insert into " + data::quoted(data::table::study_record) + " (" +
+                               data::quoted(question_id) + ", " + data::quoted(subject) + ", " +
+                               data::quoted(answered_at) + ", " + data::quoted(answered_day) + ", " +
+                               data::quoted(outcome) + ", " + data::quoted(seconds_spent) +
+                               ") values (?, ?, ?, ?, ?, ?)";
+    data::Statement insert = connection.prepare(sql);
+    insert.bind(1, answer.question_id)
+        .bind(2, answer.subject)
+        .bind(3, answer.at.toSecsSinceEpoch())
+        .bind(4, answer.at.toLocalTime().date().toJulianDay())
+        .bind(5, int(answer.outcome))
+        .bind(6, answer.seconds);
+    insert.run();
+}
+
+void clear_record(data::Connection& connection, const QString& subject) {
+    data::Statement erase = connection.prepare("delete from " + data::quoted(data::table::study_record) +
+                                               " where " + data::quoted(data::field::subject) + " = ?");
+    erase.bind(1, subject);
+    erase.run();
+}
+
+bool PassRecorder::answered(data::Connection& connection, const QString& subject, qint64 question_id,
+                            Outcome outcome, const QDateTime& now) {
+    if (!enabled || recorded_.contains(question_id)) {
+        return false;
+    }
+    const qint64 seconds = shown_at_.isValid() ? std::max<qint64>(0, shown_at_.secsTo(now)) : 0;
+    add_answer(connection, {question_id, subject, now, outcome, seconds});
+    recorded_.insert(question_id);
+    return true;
+}
+
+}  // namespace study

@@ -1,0 +1,310 @@
+#include "gui/app/application.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "core/app/open_database.h"
+#include "gui/app/start_form.h"
+#include "core/data/schema.h"
+#include "gui/display/settings_dialog.h"
+#include "gui/editor/question_editor.h"
+#include "gui/exam/paper_window.h"
+#include "gui/question/figure_window.h"
+#include "gui/practice/practice_window.h"
+#include "gui/practice/result_form.h"
+#include "core/practice/pass_setup.h"
+#include "gui/practice/subject_form.h"
+#include "gui/print/print_options_dialog.h"
+#include "gui/print/printers.h"
+#include "gui/print/printing_window.h"
+#include "gui/shell/task_icon.h"
+#include "gui/shell/version_window.h"
+#include "gui/study/study_window.h"
+#include "gui/widgets/message_box.h"
+#include "gui/widgets/resources.h"
+
+namespace app {
+
+Application::Application(AppState& state)
+    : tray_available([] { return QSystemTrayIcon::isSystemTrayAvailable(); }), state_(state) {
+    ui::init_resources();
+}
+
+Application::~Application() {
+    // The practice window reads the state on every tick; it must not outlive it.
+    delete main_;
+    delete splash_;
+    delete figure_.data();
+    delete taskicon_.data();
+}
+
+bool Application::start() {
+    switch (claim_data_folder(state_.location(), instance_)) {
+        case ClaimOutcome::running:
+            ui::inform(nullptr, "「Soranote」はすでに起動しています  ", ui::title_confirm);
+            return false;
+        case ClaimOutcome::unusable:
+            // No lock (nothing would keep another copy off the database), no user folder or no
+            // template to fill it from: start-up reports it as it reports any unusable database.
+            ui::inform(nullptr, "問題データベースが見つかりません  ");
+            return false;
+        case ClaimOutcome::ready:
+            break;
+    }
+    QString reason;
+    switch (open_question_database(state_, &reason)) {
+        case OpenOutcome::not_found:
+            ui::inform(nullptr, "問題データベースが見つかりません  ");
+            return false;
+        case OpenOutcome::wrong_version:
+            ui::inform(nullptr, "問題データベースのバージョンが違います  ");
+            return false;
+        case OpenOutcome::damaged:
+            ui::inform(nullptr, "問題データベースが壊れているため起動できません。\nファイルには何も書き込んでいません  ");
+            return false;
+        case OpenOutcome::cannot_update:
+            ui::inform(nullptr, "問題データベースを更新できません" + (reason.isEmpty() ? QString() : "\n" + reason) + "  ");
+            return false;
+        case OpenOutcome::opened:
+            break;
+    }
+    state_.chooser_from_menu = false;
+    splash_ = new StartForm([this] { splash_finished(); });
+    splash_->show();
+    return true;
+}
+
+void Application::splash_finished() {
+    // The chooser is shown before the splash goes, so that the program never stands without a
+    // window in between.
+    show_subject_form();
+    if (splash_) {
+        splash_->close();
+    }
+}
+
+practice::SubjectForm* Application::show_subject_form() {
+    auto* form = new practice::SubjectForm(*this);
+    form->show();
+    emit subject_form_shown(form);
+    return form;
+}
+
+int Application::exec_subject_form() {
+    QPointer<practice::SubjectForm> form = new practice::SubjectForm(*this);
+    emit subject_form_shown(form);
+    return form->exec();
+}
+
+void Application::show_practice_window() {
+    if (!main_) {
+        main_ = new practice::PracticeWindow(*this);
+    }
+    main_->show();
+}
+
+practice::PracticeWindow* Application::practice_window() const { return main_; }
+
+StartForm* Application::splash() const { return splash_; }
+
+int Application::exec_result_form(const practice::PassResult& result) {
+    QPointer<practice::ResultForm> form = new practice::ResultForm(*this, result);
+    emit result_form_shown(form);
+    return form->exec();
+}
+
+void Application::show_figure_window() {
+    // The keyboard belongs to the practice window's quit button while a figure is up.
+    show_figure_window(nullptr, [this]() -> QWidget* { return main_ ? main_->cmd[0] : nullptr; });
+}
+
+void Application::show_figure_window(data::Recordset* record, std::function<QWidget*()> focus_home) {
+    if (figure_) {
+        return;
+    }
+    auto* window = new practice::FigureWindow(state_, std::move(focus_home), nullptr, record);
+    // The user's close box lets the window go as well; the next figure then gets a new one.
+    connect(window, &practice::FigureWindow::closed, this, [this, window] {
+        if (figure_ == window) {
+            figure_ = nullptr;
+        }
+    });
+    figure_ = window;
+    window->show();
+}
+
+void Application::close_figure_window() {
+    QPointer<practice::FigureWindow> window = figure_;
+    figure_ = nullptr;
+    if (window) {
+        window->close();
+    }
+}
+
+practice::FigureWindow* Application::figure_window() const { return figure_; }
+
+void Application::exec_settings_dialog() {
+    QPointer<display::SettingsDialog> dialog = new display::SettingsDialog(state_, main_);
+    emit settings_dialog_shown(dialog);
+    if (dialog) {
+        dialog->exec();
+    }
+    // Escape ends the dialog without closing it; it goes all the same, as every form but main.
+    delete dialog.data();
+}
+
+void Application::exec_question_editor() {
+    if (!main_ || !state_.question_rs) {
+        return;
+    }
+    // With the practice window hidden, the editor is often the only window on screen; closing
+    // it must not end the program.
+    struct KeepRunning {
+        bool before = QGuiApplication::quitOnLastWindowClosed();
+        KeepRunning() { QGuiApplication::setQuitOnLastWindowClosed(false); }
+        ~KeepRunning() { QGuiApplication::setQuitOnLastWindowClosed(before); }
+    } keep_running;
+    main_->hide();
+    QPointer<editor::QuestionEditor> editor = new editor::QuestionEditor(*this);
+    editor->show();
+    main_->timer[0].stop();
+    emit question_editor_shown(editor);
+    // The user works in the editor and in the figure windows it opens; the practice window
+    // comes back only when all of them are gone.
+    QEventLoop wait;
+    QTimer look;
+    look.setInterval(100);
+    connect(&look, &QTimer::timeout, &wait, [&] {
+        if (!editor && !figure_) {
+            wait.quit();
+        }
+    });
+    look.start();
+    wait.exec();
+    if (editor || !main_ || !state_.db_connection) {
+        return;  // the program is ending
+    }
+    // The editor may have added, changed or deleted questions.
+    restart_subject();
+}
+
+void Application::restart_subject() {
+    close_figure_window();
+    // The new pass runs in the order the one under way ended with (number order after its
+    // skipped questions came back), over every question from clear marks.
+    const practice::PassSetup setup = main_->restart_setup();
+    state_.close_question_rs();
+    state_.question_rs = practice::open_pass_questions(*state_.db_connection, state_.current_subject, setup);
+    state_.redo_wrong = false;
+    main_->show();
+    main_->start_pass(setup);
+}
+
+print::PrinterSetup& Application::printers() {
+    // The system is asked for its printers only when printing is first wanted.
+    if (!printers_) {
+        printers_ = std::make_unique<print::PrinterSetup>(print::make_system_printers());
+    }
+    return *printers_;
+}
+
+void Application::set_printer_list(std::unique_ptr<print::PrinterList> list) {
+    printers_ = std::make_unique<print::PrinterSetup>(std::move(list));
+}
+
+void Application::exec_print_options() {
+    auto resume_clock = [this] {
+        if (main_) {
+            main_->timer[0].start();
+        }
+    };
+    QPointer<print::PrintOptionsDialog> dialog =
+        new print::PrintOptionsDialog(state_, printers(), resume_clock, main_);
+    emit print_options_shown(dialog);
+    const bool print = dialog && dialog->exec() == QDialog::Accepted;
+    delete dialog.data();
+    if (!print) {
+        return;
+    }
+    QPointer<print::PrintingWindow> window =
+        new print::PrintingWindow(state_, printers(), main_, resume_clock, main_);
+    emit printing_shown(window);
+    if (window) {
+        window->exec();
+    }
+    delete window.data();
+}
+
+void Application::exec_paper_window() {
+    if (!state_.db_connection || state_.current_subject.isEmpty()) {
+        return;
+    }
+    const bool figure_was_up = figure_ != nullptr;
+    close_figure_window();
+    QPointer<exam::PaperWindow> window = new exam::PaperWindow(*this, main_);
+    emit paper_window_shown(window);
+    if (window) {
+        window->exec();
+    }
+    delete window.data();
+    close_figure_window();
+    if (figure_was_up && main_ && state_.question_rs) {
+        show_figure_window();
+    }
+}
+
+int Application::exec_version_window() {
+    QPointer<shell::VersionWindow> window = new shell::VersionWindow(main_);
+    emit version_window_shown(window);
+    return window ? window->exec() : 0;
+}
+
+std::optional<study::WeakPassRequest> Application::exec_study_window() {
+    QPointer<study::StudyWindow> window = new study::StudyWindow(state_, state_.now().date(), main_);
+    emit study_window_shown(window);
+    std::optional<study::WeakPassRequest> request;
+    if (window) {
+        // The window deletes itself on close; what it was asked for is taken just before.
+        connect(window, &QDialog::finished, this, [&request, w = window.data()] { request = w->weak_pass(); });
+        window->exec();
+    }
+    return request;
+}
+
+bool Application::show_task_icon() {
+    if (taskicon_) {
+        return true;
+    }
+    if (!tray_available()) {
+        return false;
+    }
+    taskicon_ = new shell::TaskIcon(QApplication::windowIcon(), this);
+    connect(taskicon_, &shell::TaskIcon::restore_requested, this, [this] {
+        if (main_) {
+            main_->setWindowState(main_->windowState() & ~Qt::WindowMinimized);
+            main_->show();
+            main_->activateWindow();
+        }
+    });
+    return true;
+}
+
+void Application::close_task_icon() { delete taskicon_.data(); }
+
+shell::TaskIcon* Application::task_icon() const { return taskicon_; }
+
+void Application::end_application(bool through_practice_close) {
+    state_.close_database();
+    close_figure_window();
+    if (main_) {
+        if (through_practice_close) {
+            main_->close();
+        } else {
+            main_->discard();
+        }
+    }
+    QCoreApplication::quit();  // leaves every event loop; does nothing outside one
+}
+
+}  // namespace app

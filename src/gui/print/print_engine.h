@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+#include <map>
+#include <utility>
+
+#include "core/print/print_job.h"
+
+namespace app {
+struct AppState;
+}
+
+namespace print {
+
+// A job's pages on a Qt printer (CUPS, or a PDF file): twips are turned into device pixels and
+// fonts are measured on the printer itself, so that lines break as they will print.
+class PainterSurface : public PrintSurface {
+public:
+    // Starts the document; throws PrintError when the printer will not start.
+    explicit PainterSurface(QPrinter& printer);
+    ~PainterSurface() override;
+
+    // Ends the document, which hands it to the printer; throws PrintError when that fails.
+    void finish();
+    // Drops a document that failed part-way, so that no half printout is spooled.
+    void abandon();
+
+    double page_width() const override { return width_; }
+    double page_height() const override { return height_; }
+    double text_width(const QString& text, const PrintFont& font) override;
+    double line_height(const PrintFont& font) override;
+    void draw_text(double x, double y, const QString& text, const PrintFont& font) override;
+    void new_page() override;
+
+private:
+    struct Font {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    const Font& font_for(const PrintFont& font);
+
+    QPrinter& printer_;
+    QPainter painter_;
+    double pixels_per_twip_ = 1;
+    double width_ = 0;
+    double height_ = 0;
+    std::map<std::pair<QString, double>, Font> fonts_;
+};
+
+// A4 portrait, the document named after the program.
+void set_up_printer(QPrinter& printer);
+
+struct JobOutcome {
+    bool printed = false;
+    int pages = 0;
+    int job_id = 0;   // the print queue's number for the job, when it says
+    QString message;  // what went wrong, for a message box; empty when printed
+};
+
+class JobCheck;
+
+// The print job: the current question or every question of `question_rs`, as print_mode says,
+// on `printer` (called `printer_name` in messages). `question_rs` is left on the record it
+// stood on. With a `check`, nothing is made when the printer's queue does not take jobs, and a
+// document the queue did not take counts as not printed.
+JobOutcome run_print_job(app::AppState& state, QPrinter& printer, const QString& printer_name,
+                         const PrintJob::Clock& now, JobCheck* check = nullptr);
+
+}  // namespace print

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+#include "gui/widgets/button_hover.h"
+#include "gui/widgets/colour_button.h"
+#include "gui/widgets/control_array.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QRadioButton;
+
+namespace app {
+struct AppState;
+}
+
+namespace print {
+
+class PrinterSetup;
+
+// The print options `printselect`: the printer, this question or the whole subject, and
+// whether the answers are printed. Accepted when the user pressed 印刷, after print_mode and
+// current_printer have been recorded; any other way out lets the practice clock go on.
+class PrintOptionsDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int no_button = 99;
+
+    PrintOptionsDialog(app::AppState& state, PrinterSetup& printers, std::function<void()> resume_clock,
+                       QWidget* parent = nullptr);
+
+    QGroupBox* Frame1 = nullptr;
+    ui::ControlArray<QRadioButton> Option1;
+    ui::ControlArray<QCheckBox> Check1;
+    QComboBox* cmb = nullptr;
+    ui::ControlArray<ui::ColourButton> cmd;
+
+    void done(int result) override;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void build_controls();
+    void load();
+    void show_whole_entry();
+    void option_click(int i);
+    void cmd_click(int i);
+    void print_click();
+
+    app::AppState& state_;
+    PrinterSetup& printers_;
+    std::function<void()> resume_clock_;
+    bool printing_ = false;
+    std::unique_ptr<display::ButtonHover> hover_;
+};
+
+}  // namespace print

@@ -1,0 +1,368 @@
+#include "gui/study/study_window.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include "core/app/app_state.h"
+#include "core/data/connection.h"
+#include "core/data/data_error.h"
+#include "core/data/schema.h"
+#include "core/exam/paper_results.h"
+#include "gui/widgets/colour.h"
+#include "gui/widgets/fonts.h"
+#include "gui/widgets/message_box.h"
+#include "gui/widgets/palette.h"
+#include "gui/widgets/twips.h"
+
+namespace study {
+
+namespace {
+
+enum Button { practise_button = 0, clear_button = 1, close_button = 2 };
+
+QString rate_text(const std::optional<int>& rate) { return rate ? QString::number(*rate) + " ％" : QString("－"); }
+
+QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    item->setTextAlignment(alignment);
+    return item;
+}
+
+QTableWidget* make_table(const QStringList& headings, const QString& name, QWidget* parent) {
+    auto* table = new QTableWidget(0, int(headings.size()), parent);
+    table->setObjectName(name);
+    table->setAccessibleName(name);
+    table->setHorizontalHeaderLabels(headings);
+    table->verticalHeader()->hide();
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setTabKeyNavigation(false);  // Tab moves on to the next control
+    table->setWordWrap(false);           // one line a row; a long cell ends in an ellipsis
+    table->setMouseTracking(true);
+    return table;
+}
+
+}  // namespace
+
+StudyWindow::StudyWindow(app::AppState& state, const QDate& today, QWidget* parent)
+    : QDialog(parent), state_(state), today_(today) {
+    setObjectName("study");
+    setWindowTitle(" 学習記録");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setMouseTracking(true);
+    QFont font(ui::proportional_font);
+    font.setPointSizeF(10.5);
+    setFont(font);
+    build_controls();
+    apply_theme();
+    {
+        // Everything shown is read in one read transaction: one lock, one look at the file.
+        data::Transaction reading(*state_.db_connection);
+        load_figures();
+        choose_subject(data::is_subject_table(state_.current_subject) ? state_.current_subject
+                                                                       : data::subject_tables_on_form()[0]);
+        reading.commit();
+    }
+}
+
+void StudyWindow::build_controls() {
+    // Wide enough for both lists side by side without scrolling sideways.
+    setMinimumWidth(ui::twips(14400));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(ui::twips(240), ui::twips(240), ui::twips(240), ui::twips(240));
+    layout->setSpacing(ui::twips(120));
+
+    summary = make_table({"科目", "問題数", "解答した問題", "最新の解答が正解", "正解率（7日間）", "正解率（30日間）"},
+                         "科目ごとの記録", this);
+    summary->setRowCount(int(data::subject_tables_on_form().size()));
+    summary->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    summary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(summary, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (row >= 0 && row < int(records_.size()) && records_[size_t(row)].subject() != chosen_) {
+            choose_subject(records_[size_t(row)].subject());
+        }
+    });
+    layout->addWidget(summary);
+
+    chart = new QChartView(this);
+    chart->setObjectName("chart");
+    chart->setAccessibleName("日ごとの正解率と解答数のグラフ");
+    chart->setRenderHint(QPainter::Antialiasing);
+    chart->setMinimumSize(ui::twips(10800), ui::twips(5400));
+    chart->setMouseTracking(true);
+    layout->addWidget(chart, 1);
+
+    // The weakest questions and, beside them, the mock papers sat on the subject.
+    auto* lists = new QHBoxLayout;
+    lists->setSpacing(ui::twips(240));
+    auto* weak_column = new QVBoxLayout;
+    weak_caption = new QLabel(this);
+    weak_caption->setObjectName("weak_caption");
+    weak_caption->setTextFormat(Qt::PlainText);
+    weak_column->addWidget(weak_caption);
+    weak_list = make_table({"例題番号", "問題", "解答回数", "不正解回数", "最後の解答"}, "苦手な問題", this);
+    weak_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    weak_list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    weak_list->setMinimumHeight(ui::twips(2400));
+    weak_caption->setBuddy(weak_list);
+    weak_column->addWidget(weak_list);
+    lists->addLayout(weak_column, 3);
+    auto* paper_column = new QVBoxLayout;
+    paper_caption = new QLabel(this);
+    paper_caption->setObjectName("paper_caption");
+    paper_caption->setTextFormat(Qt::PlainText);
+    paper_column->addWidget(paper_caption);
+    paper_list = make_table({"実施日時", "得点", "合否", "所要時間"}, "模擬試験の成績", this);
+    paper_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    paper_list->horizontalHeader()->setStretchLastSection(true);
+    paper_caption->setBuddy(paper_list);
+    paper_column->addWidget(paper_list);
+    lists->addLayout(paper_column, 2);
+    layout->addLayout(lists);
+
+    hover_ = std::make_unique<display::ButtonHover>(
+        cmd, hovered_, no_button, [this] { return ui::colour_from_text(state_.settings().text(data::field::button_on)); },
+        [this] { return ui::colour_from_text(state_.settings().text(data::field::button_off)); });
+    hover_watcher_ = new ui::MouseMoveWatcher([this](int i) { hover_->over_button(i); }, this);
+    auto* buttons = new QHBoxLayout;
+    const QStringList captions{"苦手な問題を練習", "記録を消去", "閉じる"};
+    for (int i = 0; i < int(captions.size()); ++i) {
+        auto* button = new ui::ColourButton(captions[i], this);
+        button->setObjectName(QString("cmd_%1").arg(i));
+        button->setAccessibleName(captions[i]);
+        button->setMinimumSize(ui::twips(2400), ui::twips(495));
+        hover_watcher_->watch(button, i);
+        cmd.add(i, button);
+        if (i == close_button) {
+            buttons->addStretch(1);
+        }
+        buttons->addWidget(button);
+    }
+    cmd.connect_each(&QPushButton::clicked, this, [this](int i) { cmd_click(i); });
+    layout->addLayout(buttons);
+    setTabOrder(summary, weak_list);
+    setTabOrder(weak_list, paper_list);
+    setTabOrder(paper_list, cmd[practise_button]);
+}
+
+void StudyWindow::apply_theme() {
+    data::Recordset& settings = state_.settings();
+    const QColor screen = ui::colour_from_value(settings.value(data::field::screen_colour).toLongLong());
+    const QColor text = ui::colour_from_value(settings.value(data::field::question_colour).toLongLong());
+    ui::set_back_colour(this, screen);
+    ui::set_text_colour(this, text);
+    ui::set_text_colour(weak_caption, text);
+    ui::set_text_colour(paper_caption, text);
+    hover_->reset();
+}
+
+void StudyWindow::load_figures() {
+    records_.clear();
+    const auto& subjects = data::subject_tables_on_form();
+    for (size_t row = 0; row < subjects.size(); ++row) {
+        records_.push_back(SubjectRecord::load(*state_.db_connection, subjects[row]));
+        const SubjectFigures f = records_.back().figures(today_);
+        const QStringList values{subjects[row],          QString::number(f.questions), QString::number(f.answered),
+                                 QString::number(f.latest_right), rate_text(f.rate_7), rate_text(f.rate_30)};
+        for (int column = 0; column < int(values.size()); ++column) {
+            summary->setItem(int(row), column,
+                             cell(values[column], column == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                                             : Qt::AlignRight | Qt::AlignVCenter));
+        }
+    }
+    summary->resizeRowsToContents();
+    int height = summary->horizontalHeader()->height() + 2 * summary->frameWidth();
+    for (int row = 0; row < summary->rowCount(); ++row) {
+        height += summary->rowHeight(row);
+    }
+    summary->setFixedHeight(height);
+}
+
+void StudyWindow::choose_subject(const QString& subject) {
+    chosen_ = subject;
+    for (size_t row = 0; row < records_.size(); ++row) {
+        if (records_[row].subject() == subject && summary->currentRow() != int(row)) {
+            summary->setCurrentCell(int(row), 0);
+        }
+    }
+    show_chosen();
+}
+
+void StudyWindow::show_chosen() {
+    for (const SubjectRecord& record : records_) {
+        if (record.subject() == chosen_) {
+            draw_chart(record);
+            fill_weak_list(record);
+        }
+    }
+    fill_paper_list();
+}
+
+void StudyWindow::draw_chart(const SubjectRecord& record) {
+    const QDate first = today_.addDays(1 - chart_days);
+    const std::vector<DayFigures> days = record.daily(first, today_);
+    const QColor text = ui::colour_from_value(state_.settings().value(data::field::question_colour).toLongLong());
+    const QColor screen = ui::colour_from_value(state_.settings().value(data::field::screen_colour).toLongLong());
+
+    auto* counts = new QBarSet("解答数");
+    counts->setColor(QColor(120, 170, 220));
+    auto* rates = new QLineSeries;
+    rates->setName("正解率");
+    rates->setPointsVisible(true);
+    rates->setColor(QColor(200, 40, 40));
+    QStringList labels;
+    int most = 0;
+    for (size_t i = 0; i < days.size(); ++i) {
+        *counts << days[i].answered;
+        most = std::max(most, days[i].answered);
+        if (const auto rate = days[i].rate()) {
+            rates->append(double(i), *rate);
+        }
+        labels << days[i].day.toString("M/d");
+    }
+    auto* bars = new QBarSeries;
+    bars->append(counts);
+
+    auto* c = new QChart;
+    c->setTitle("【" + record.subject() + "】 日ごとの正解率と解答数（" + QString::number(chart_days) + "日間）");
+    QFont title_font(ui::proportional_font);
+    title_font.setPointSizeF(11);
+    title_font.setBold(true);
+    c->setTitleFont(title_font);
+    c->setTitleBrush(text);
+    c->setBackgroundBrush(screen);
+    c->legend()->setAlignment(Qt::AlignBottom);
+    c->legend()->setFont(QFont(ui::proportional_font, 9));
+    c->legend()->setLabelColor(text);
+    c->addSeries(bars);
+    c->addSeries(rates);
+
+    const QFont axis_font(ui::proportional_font, 8);
+    auto* day_axis = new QBarCategoryAxis;
+    day_axis->append(labels);
+    day_axis->setTitleText("日付");
+    auto* rate_axis = new QValueAxis;
+    rate_axis->setRange(0, 100);
+    rate_axis->setTickCount(6);
+    rate_axis->setLabelFormat("%d");
+    rate_axis->setTitleText("正解率（％）");
+    auto* count_axis = new QValueAxis;
+    count_axis->setRange(0, std::max(10, most + most / 10 + 1));
+    count_axis->setLabelFormat("%d");
+    count_axis->applyNiceNumbers();
+    count_axis->setTitleText("解答数（問）");
+    for (QAbstractAxis* axis : std::initializer_list<QAbstractAxis*>{day_axis, rate_axis, count_axis}) {
+        axis->setLabelsFont(axis_font);
+        axis->setTitleFont(axis_font);
+        axis->setLabelsBrush(text);
+        axis->setTitleBrush(text);
+    }
+    day_axis->setLabelsAngle(-90);
+    c->addAxis(day_axis, Qt::AlignBottom);
+    c->addAxis(rate_axis, Qt::AlignLeft);
+    c->addAxis(count_axis, Qt::AlignRight);
+    bars->attachAxis(day_axis);
+    bars->attachAxis(count_axis);
+    rates->attachAxis(day_axis);
+    rates->attachAxis(rate_axis);
+
+    QChart* old = chart->chart();
+    chart->setChart(c);
+    delete old;
+}
+
+void StudyWindow::fill_weak_list(const SubjectRecord& record) {
+    const std::vector<WeakQuestion> weak = record.weakest(*state_.db_connection, weak_list_length);
+    weak_caption->setText(weak.empty() ? "苦手な問題（最後の解答が不正解だった問題）はありません"
+                                       : "苦手な問題（最後の解答が不正解だった問題。不正解の多い順）");
+    weak_list->setRowCount(int(weak.size()));
+    for (size_t row = 0; row < weak.size(); ++row) {
+        const WeakQuestion& q = weak[row];
+        const QStringList values{q.example_number, q.text_start, QString::number(q.answered), QString::number(q.wrong),
+                                 q.last_answered.toLocalTime().toString("yyyy/MM/dd HH:mm")};
+        for (int column = 0; column < int(values.size()); ++column) {
+            weak_list->setItem(int(row), column,
+                               cell(values[column], column == 1 ? Qt::AlignLeft | Qt::AlignVCenter
+                                                               : Qt::AlignRight | Qt::AlignVCenter));
+        }
+    }
+    weak_list->resizeRowsToContents();
+}
+
+void StudyWindow::fill_paper_list() {
+    std::vector<exam::PaperRecord> history;
+    try {
+        history = exam::paper_history(*state_.db_connection, chosen_);
+    } catch (const data::DataError&) {
+        // An unreadable history leaves the list empty; the rest of the window does not need it.
+    }
+    paper_caption->setText(history.empty() ? "模擬試験の成績はありません" : "模擬試験の成績（新しい順）");
+    paper_list->setRowCount(int(history.size()));
+    int row = 0;
+    for (auto r = history.rbegin(); r != history.rend(); ++r, ++row) {
+        const QStringList values = exam::history_texts(*r);
+        for (int column = 0; column < int(values.size()); ++column) {
+            paper_list->setItem(row, column, cell(values[column]));
+        }
+    }
+    paper_list->resizeRowsToContents();
+}
+
+void StudyWindow::mouseMoveEvent(QMouseEvent* event) {
+    hover_->over_background();
+    QDialog::mouseMoveEvent(event);
+}
+
+void StudyWindow::cmd_click(int i) {
+    switch (i) {
+        case practise_button:
+            practise_weak();
+            break;
+        case clear_button:
+            clear_chosen_record();
+            break;
+        default:
+            close();
+    }
+}
+
+void StudyWindow::practise_weak() {
+    for (const SubjectRecord& record : records_) {
+        if (record.subject() != chosen_) {
+            continue;
+        }
+        QSet<qint64> questions = record.weak_ids();
+        if (questions.isEmpty()) {
+            ui::inform(this, "【" + chosen_ + "】には練習する苦手な問題がありません  ");
+            return;
+        }
+        weak_pass_ = WeakPassRequest{chosen_, std::move(questions)};
+        close();
+        return;
+    }
+}
+
+void StudyWindow::clear_chosen_record() {
+    if (!ui::confirm(this, "【" + chosen_ + "】の学習記録を消去しますか？  ")) {
+        return;
+    }
+    clear_record(*state_.db_connection, chosen_);
+    const QString subject = chosen_;
+    load_figures();
+    choose_subject(subject);
+}
+
+}  // namespace study

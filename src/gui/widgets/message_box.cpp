@@ -1,0 +1,40 @@
+#include "gui/widgets/message_box.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+
+namespace ui {
+
+namespace {
+MessageHook& hook() {
+    static MessageHook installed;
+    return installed;
+}
+}  // namespace
+
+void set_message_hook(MessageHook h) { hook() = std::move(h); }
+
+MessageAnswer message_box(QWidget* parent, const Message& message) {
+    if (hook()) {
+        return hook()(message);
+    }
+    QMessageBox box(message.icon == MessageIcon::question ? QMessageBox::Question : QMessageBox::Information,
+                    message.title, message.text,
+                    message.buttons == MessageButtons::yes_no ? QMessageBox::Yes | QMessageBox::No
+                                                              : QMessageBox::Ok,
+                    parent);
+    if (message.buttons == MessageButtons::yes_no) {
+        box.button(QMessageBox::Yes)->setText("はい(&Y)");
+        box.button(QMessageBox::No)->setText("いいえ(&N)");
+    }
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return MessageAnswer::yes;
+        case QMessageBox::No:
+            return MessageAnswer::no;
+        default:
+            return MessageAnswer::ok;
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "core/app/app_state.h"
+#include "core/study/study_record.h"
+
+namespace data {
+class Recordset;
+}  // namespace data
+
+namespace practice {
+struct PassResult;
+}  // namespace practice
+
+namespace ui {
+
+// What a feature's window may ask of the application: the state it works on, and the other
+// windows, which it opens by name rather than by including them. The application object is the
+// one implementation; tests hand it to the windows they build.
+class Windows {
+public:
+    virtual ~Windows() = default;
+
+    virtual app::AppState& state() = 0;
+
+    virtual int exec_subject_form() = 0;
+    // The practice window, loaded on first use; a DataError when it cannot load the subject.
+    virtual void show_practice_window() = 0;
+    // The result of a pass, modal.
+    virtual int exec_result_form(const practice::PassResult& result) = 0;
+
+    // The figure of the practice window's current question, or of the current question of
+    // `record` with the keyboard left with `focus_home`.
+    virtual void show_figure_window() = 0;
+    virtual void show_figure_window(data::Recordset* record, std::function<QWidget*()> focus_home) = 0;
+    virtual void close_figure_window() = 0;
+
+    virtual void exec_settings_dialog() = 0;
+    virtual void exec_question_editor() = 0;
+    virtual void exec_question_import() = 0;
+    virtual void exec_question_export() = 0;
+    virtual void exec_print_options() = 0;
+    virtual void exec_paper_window() = 0;
+    virtual int exec_version_window() = 0;
+    virtual std::optional<study::WeakPassRequest> exec_study_window() = 0;
+
+    virtual bool show_task_icon() = 0;
+    virtual void close_task_icon() = 0;
+    virtual void end_application(bool through_practice_close) = 0;
+};
+
+}  // namespace ui
