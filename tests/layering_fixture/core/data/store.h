@@ -1,0 +1,3 @@
+#pragma once
+#include "core/common/word.h"
+#include "gui/widgets/button.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "core/data/store.h"
+#include "core/exam/paper.h"
