@@ -147,6 +147,9 @@ private slots:
         f.answer_right();
         QCOMPARE(f.pass.phase(), Phase::over);
         QCOMPARE(f.pass.result().wrong, 1);
+        // The record holds each skipped question's first real answer: wrong for 2, right for 4.
+        QCOMPARE(f.record()[2], int(study::Outcome::wrong));
+        QCOMPARE(f.record()[4], int(study::Outcome::right));
         // The pass that follows a restart keeps the number order the skipped ones brought in.
         QVERIFY(f.pass.restart_setup().order_by_number);
         QCOMPARE(f.pass.restart_setup().kind, PassSetup::Kind::whole);

@@ -251,8 +251,14 @@ private slots:
         QVERIFY(!recorder.answered(*c, law, 1, Outcome::right, t0.addSecs(9)));
         recorder.question_shown(t0.addSecs(9));
         QVERIFY(recorder.answered(*c, law, 2, Outcome::skipped, t0.addSecs(12)));
+        recorder.question_shown(t0.addSecs(13));
+        QVERIFY(recorder.answered(*c, law, 3, Outcome::skipped, t0.addSecs(15)));
         recorder.question_shown(t0.addSecs(20));
-        QVERIFY(!recorder.answered(*c, law, 2, Outcome::right, t0.addSecs(25)));
+        // The first real answer after a skip is the question's answer: the skip becomes wrong.
+        QVERIFY(recorder.answered(*c, law, 2, Outcome::wrong, t0.addSecs(25)));
+        QVERIFY(!recorder.answered(*c, law, 2, Outcome::right, t0.addSecs(27)));
+        recorder.question_shown(t0.addSecs(27));
+        QVERIFY(!recorder.answered(*c, law, 3, Outcome::skipped, t0.addSecs(28)));  // left: stays skipped
         recorder.start_pass();
         recorder.question_shown(t0.addSecs(30));
         QVERIFY(recorder.answered(*c, law, 1, Outcome::right, t0.addSecs(31)));
@@ -266,7 +272,7 @@ private slots:
         while (rows.step()) {
             seen << QList<qint64>{rows.column(0).toLongLong(), rows.column(1).toLongLong(), rows.column(2).toLongLong()};
         }
-        const QList<QList<qint64>> expected{{1, 1, 7}, {2, 2, 3}, {1, 0, 1}};
+        const QList<QList<qint64>> expected{{1, 1, 7}, {2, 1, 3}, {3, 2, 2}, {1, 0, 1}};
         QCOMPARE(seen, expected);
     }
 };

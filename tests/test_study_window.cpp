@@ -90,12 +90,12 @@ private slots:
         QCOMPARE(run.shown_number(), 2);  // the skipped one comes round again
         run.on_result(1);
         run.on_subject_form(4);  // 航空法規 again: a new pass
-        run.answer_right();      // 102 in the skip round: no second row for this pass
+        run.answer_right();      // 102 in the skip round: its skip row becomes right, no second row
         QCOMPARE(run.shown_number(), 1);
         now = now.addSecs(3);
         run.answer_right();  // the new pass records 101 again
         const QList<std::tuple<QString, int, int>> expected{
-            {"101", 1, 7}, {"102", 2, 4}, {"103", 0, 5}, {"104", 0, 5}, {"105", 0, 5}, {"101", 0, 3}};
+            {"101", 1, 7}, {"102", 0, 4}, {"103", 0, 5}, {"104", 0, 5}, {"105", 0, 5}, {"101", 0, 3}};
         QCOMPARE(run.study_rows(law), expected);
 
         run.main()->set_recording(false);

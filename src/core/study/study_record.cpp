@@ -31,12 +31,22 @@ void clear_record(data::Connection& connection, const QString& subject) {
 
 bool PassRecorder::answered(data::Connection& connection, const QString& subject, qint64 question_id,
                             Outcome outcome, const QDateTime& now) {
-    if (!enabled || recorded_.contains(question_id)) {
+    if (!enabled) {
         return false;
+    }
+    if (const auto at = recorded_.find(question_id); at != recorded_.end()) {
+        if (at.value() == 0 || outcome == Outcome::skipped) {
+            return false;
+        }
+        data::Statement update = connection.prepare("update " + data::quoted(data::table::study_record) + " set " +
+                                                    data::quoted(data::field::outcome) + " = ? where rowid = ?");
+        update.bind(1, int(outcome)).bind(2, at.value()).run();
+        at.value() = 0;
+        return true;
     }
     const qint64 seconds = shown_at_.isValid() ? std::max<qint64>(0, shown_at_.secsTo(now)) : 0;
     add_answer(connection, {question_id, subject, now, outcome, seconds});
-    recorded_.insert(question_id);
+    recorded_.insert(question_id, outcome == Outcome::skipped ? connection.last_insert_rowid() : 0);
     return true;
 }
 

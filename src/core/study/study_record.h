@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -37,7 +38,8 @@ void clear_record(data::Connection& connection, const QString& subject);
 
 // The record of the pass under way: one row per question, written the moment the question is
 // first answered or skipped; a second try at the same question in the same pass (after a wrong
-// answer, or when the skipped questions come round again) adds nothing.
+// answer, or when the skipped questions come round again) adds nothing. A skipped question's row
+// takes the first real answer it gets later in the pass: that answer is the question's answer.
 class PassRecorder {
 public:
     // Off, nothing is written (the benchmark compares the two).
@@ -50,7 +52,8 @@ public:
                   const QDateTime& now);
 
 private:
-    QSet<qint64> recorded_;
+    // The questions recorded in this pass; for one still standing as skipped, its row's rowid.
+    QHash<qint64, qint64> recorded_;
     QDateTime shown_at_;
 };
 
