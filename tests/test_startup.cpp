@@ -265,7 +265,7 @@ private slots:
             first.waitForFinished();
         });
         // Once the first copy has its database open, it is running by any measure.
-        QTRY_VERIFY_WITH_TIMEOUT(process_has_open(first.processId(), folder.database()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(process_has_open(first.processId(), folder.database()), 60000);
 
         MessageRecorder messages;
         {
@@ -462,7 +462,9 @@ private slots:
             program.waitForFinished();
         });
         const QString data = prefix.filePath("home/.local/share/Soranote/kesp2010.dat");
-        QTRY_VERIFY_WITH_TIMEOUT(process_has_open(program.processId(), data), 10000);
+        // A first start copies the template and derives the key; a sanitizer build on a busy machine
+        // has taken just over ten seconds for it.
+        QTRY_VERIFY_WITH_TIMEOUT(process_has_open(program.processId(), data), 60000);
         const QFileDevice::Permissions settings =
             QFile::permissions(prefix.filePath("home/.local/share/Soranote/soranote.ini"));
         QVERIFY(settings.testFlag(QFile::ReadOwner) && settings.testFlag(QFile::WriteOwner));
