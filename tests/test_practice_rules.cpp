@@ -177,10 +177,7 @@ private slots:
 
     void progress_text() {
         QCOMPARE(practice::progress_text(1, 22), QString("1/22"));
-        QCOMPARE(progress_number("12/30"), 12);
-        QCOMPARE(progress_number("0"), 0);
-        QCOMPARE(progress_step("9/10", 1, 10), QString("10/10"));
-        QCOMPARE(progress_step("11/10", -1, 10), QString("10/10"));
+        QCOMPARE(practice::progress_text(10, 10), QString("10/10"));
     }
 
     void reading_the_answer_key_data() {

@@ -206,7 +206,7 @@ QWidget* PaperWindow::build_paper_page() {
         cmd.add(k, view_->button(k));
     }
     connect(view_, &practice::QuestionView::choice_pressed, this,
-            [this](int k) { answer_row(paper_ ? paper_->question(current_).row_of(k) : 0); });
+            [this](int k) { answer_choice(k); });
     make_button(previous, "前の問題", page, twips_rect(area_left + 480, 7440, 1500, 495));
     make_button(next, "次の問題", page, twips_rect(area_left + 2100, 7440, 1500, 495));
     review_info = make_label(QString(), page, twips_rect(area_left + 3780, 7440, 4500, 495), 11);
@@ -389,7 +389,7 @@ void PaperWindow::show_question(int i) {
     if (reviewing_) {
         const int right_row = q.row_of(q.correct);
         review_info->setText(QString("あなたの解答 %1　　正解 %2　　%3")
-                                 .arg(row_text(q.given ? q.rows[size_t(q.given)] : 0), row_text(right_row),
+                                 .arg(row_text(q.row_of(q.given)), row_text(right_row),
                                       q.given == 0 ? "未解答" : (q.right() ? "正解" : "不正解")));
     }
     paint_rows();
@@ -435,15 +435,11 @@ void PaperWindow::refresh_question_list() {
     }
 }
 
-void PaperWindow::answer_row(int row) {
+void PaperWindow::answer_choice(int k) {
     if (!paper_ || paper_->handed_in() || page() != Page::paper) {
         return;
     }
-    const int k = paper_->question(current_).choice_in_row(row);
-    if (k == 0) {
-        return;
-    }
-    paper_->answer(current_, k);
+    paper_->answer(current_, k);  // ignores a choice the question lacks
     paint_rows();
     refresh_question_list();
 }
@@ -516,9 +512,8 @@ void PaperWindow::fill_review_list() {
     review_list->clear();
     for (int i = 0; i < paper_->size(); ++i) {
         const PaperQuestion& q = paper_->question(i);
-        paper_rs_->move_to(q.position);
         const int right_row = q.row_of(q.correct);
-        QString question = paper_rs_->text(data::field::question).simplified();
+        QString question = q.text.simplified();
         if (question.size() > 40) {
             question = question.left(40) + "…";
         }
@@ -535,7 +530,7 @@ void PaperWindow::close_figure() { application_.close_figure_window(); }
 
 void PaperWindow::cmd_click(int i) {
     if (i >= answer_first && i <= 5) {
-        return;  // the answer buttons reach answer_row() through the question view
+        return;  // the answer buttons reach answer_choice() through the question view
     }
     switch (i) {
         case previous:

@@ -123,7 +123,7 @@ private:
     void open_settings();
     void start_paper();
     void clock_tick();
-    void answer_row(int row);
+    void answer_choice(int k);
     void paint_rows();
     void refresh_question_list();
     void hand_in_clicked();

@@ -4,17 +4,12 @@
 
 #include "gui/widgets/windows.h"
 #include "core/data/schema.h"
-#include "core/common/markup.h"
 #include "gui/practice/practice_window.h"
 #include "core/common/progress.h"
 #include "gui/question/question_view.h"
-#include "gui/practice/result_form.h"
 #include "core/practice/run_marks.h"
-#include "gui/widgets/colour.h"
-#include "gui/widgets/fonts.h"
 #include "gui/widgets/palette.h"
 #include "gui/widgets/message_box.h"
-#include "gui/widgets/twips.h"
 
 namespace practice {
 
@@ -30,12 +25,7 @@ void PracticeWindow::set_recording(bool on) {
 }
 
 PassSetup PracticeWindow::restart_setup() const {
-    if (pass_) {
-        return pass_->restart_setup();
-    }
-    PassSetup setup;
-    setup.order_by_number = state_const().order_by_number;
-    return setup;
+    return pass_ ? pass_->restart_setup() : chosen_setup();
 }
 
 PassSetup PracticeWindow::chosen_setup() const {
