@@ -11,7 +11,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "core/app/open_database.h"
 #include "core/app/program_config.h"
 #include "core/app/shutdown.h"
@@ -119,25 +119,24 @@ void BM_maintenance(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         fs::copy_file(f.pristine, f.database, fs::copy_options::overwrite_existing);
-        app::AppState app_state(f.folder.path());
-        if (app::open_question_database(app_state) != app::OpenOutcome::opened) {
+        app::AppContext context(f.folder.path());
+        if (app::open_question_database(context) != app::OpenOutcome::opened) {
             state.SkipWithError("the database did not open");
             return;
         }
-        app_state.question_rs = data::open_recordset(*app_state.db_connection, data::table::law);
         if (edited) {
-            app_state.maintenance_due = true;
+            context.maintenance_due = true;
         } else {
-            data::Recordset& settings = app_state.settings();
+            data::Recordset& settings = context.settings();
             settings.set_value(data::field::launch_count, 51);
             settings.update();
         }
         const auto start = Clock::now();
-        app::run_shutdown(app_state);
+        app::run_shutdown(context);
         const double seconds = seconds_since(start);
         state.SetIterationTime(seconds);
         total += seconds;
-        if (app_state.maintenance_due == false || QFile::exists(f.folder.file("kesp_temp.mdb"))) {
+        if (context.maintenance_due == false || QFile::exists(f.folder.file("kesp_temp.mdb"))) {
             state.SkipWithError("the maintenance did not run");
             return;
         }

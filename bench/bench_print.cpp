@@ -46,10 +46,9 @@ std::vector<data::BankSubject> bench_bank(int questions) {
 
 void print_subject(benchmark::State& state, int questions) {
     OpenProgram program(bench_bank(questions));
-    app::AppState& s = program.state;
-    s.current_subject = data::table::law;
-    s.question_rs = data::open_recordset(*s.db_connection, s.current_subject);
-    s.print_mode = 4;
+    const std::unique_ptr<data::Recordset> law =
+        data::open_recordset(*program.context.db_connection, data::table::law);
+    const print::PrintRequest request{law.get(), data::table::law, 4};
     QTemporaryDir out;
     const QString file =
         QDir(pdf_out.isEmpty() ? out.path() : pdf_out).filePath(QString("print_%1.pdf").arg(questions));
@@ -58,14 +57,14 @@ void print_subject(benchmark::State& state, int questions) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
-        const print::JobOutcome outcome = print::run_print_job(s, printer, "pdf", [] { return bench_time; });
+        const print::JobOutcome outcome = print::run_print_job(request, printer, "pdf", [] { return bench_time; });
         if (!outcome.printed) {
             state.SkipWithError("the job failed");
             break;
         }
         pages = outcome.pages;
     }
-    state.counters["questions"] = double(s.question_rs->record_count());
+    state.counters["questions"] = double(law->record_count());
     state.counters["pages"] = double(pages);
     state.counters["pdf_kib"] = double(QFile(file).size()) / 1024;
 }
@@ -108,7 +107,7 @@ private:
 
 void BM_layout_2000_questions(benchmark::State& state) {
     OpenProgram program(bench_bank(2000));
-    auto rs = data::open_recordset(*program.state.db_connection, data::table::law);
+    auto rs = data::open_recordset(*program.context.db_connection, data::table::law);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     int lines = 0;

@@ -24,7 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "core/app/open_database.h"
 #include "core/app/program_config.h"
 #include "core/app/renumber.h"
@@ -100,9 +100,9 @@ BigBank& big_bank() {
 // A program running on a copy of `database`, as start-up leaves it.
 std::unique_ptr<PracticeRun> program_on(const fs::path& database) {
     auto run = std::make_unique<PracticeRun>(sample_bank(0));
-    run->state.close_database();
+    run->context.close_database();
     fs::copy_file(database, run->folder.database().toStdString(), fs::copy_options::overwrite_existing);
-    if (app::open_question_database(run->state) != app::OpenOutcome::opened) {
+    if (app::open_question_database(run->context) != app::OpenOutcome::opened) {
         return nullptr;
     }
     return run;
@@ -122,11 +122,11 @@ void BM_open_database(benchmark::State& state) {
     const bool whole_opening = state.range(0) == 1;
     for (auto _ : state) {
         if (whole_opening) {
-            run->state.close_database();
+            run->context.close_database();
         }
         const auto start = Clock::now();
-        const bool ok = whole_opening ? app::open_question_database(run->state) == app::OpenOutcome::opened
-                                      : run->state.db_connection->intact(data::Connection::Check::quick);
+        const bool ok = whole_opening ? app::open_question_database(run->context) == app::OpenOutcome::opened
+                                      : run->context.db_connection->intact(data::Connection::Check::quick);
         state.SetIterationTime(seconds_since(start));
         if (!ok) {
             state.SkipWithError("the database did not open or check");
@@ -153,7 +153,7 @@ void BM_choose_subject(benchmark::State& state) {
             state.SkipWithError("no practice window");
             return;
         }
-        state.counters["questions"] = run->state.question_rs->record_count();
+        state.counters["questions"] = run->session.question_rs->record_count();
         state.counters["MB"] = file_mb(run->folder.database());
         run.reset();
         state.ResumeTiming();
@@ -170,7 +170,7 @@ void BM_renumber_five_subjects(benchmark::State& state) {
         }
         const auto start = Clock::now();
         for (const QString& t : data::subject_tables_on_form()) {
-            app::renumber_table(run->state, t);
+            app::renumber_table(*run->context.db_connection, t);
         }
         state.SetIterationTime(seconds_since(start));
     }
@@ -188,8 +188,7 @@ void BM_shutdown(benchmark::State& state) {
             state.SkipWithError("the database did not open");
             return;
         }
-        app::AppState& s = run->state;
-        s.question_rs = data::open_recordset(*s.db_connection, chosen);
+        app::AppContext& s = run->context;
         if (edited) {
             s.maintenance_due = true;
         } else {
@@ -212,10 +211,8 @@ void BM_print_1000_questions(benchmark::State& state) {
     options.questions_per_subject = 1000;
     options.figure_share = 0;
     OpenProgram program(tools::synthetic_bank(options));
-    app::AppState& s = program.state;
-    s.current_subject = chosen;
-    s.question_rs = data::open_recordset(*s.db_connection, chosen);
-    s.print_mode = 4;
+    const std::unique_ptr<data::Recordset> questions = data::open_recordset(*program.context.db_connection, chosen);
+    const print::PrintRequest request{questions.get(), chosen, 4};
     QTemporaryDir out;
     const QString file = out.filePath("print.pdf");
     int pages = 0;
@@ -224,7 +221,7 @@ void BM_print_1000_questions(benchmark::State& state) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
         const print::JobOutcome outcome =
-            print::run_print_job(s, printer, "pdf", [] { return QDateTime(QDate(2010, 7, 1), QTime(14, 5)); });
+            print::run_print_job(request, printer, "pdf", [] { return QDateTime(QDate(2010, 7, 1), QTime(14, 5)); });
         if (!outcome.printed) {
             state.SkipWithError("the job failed");
             return;
@@ -245,7 +242,7 @@ int choose_once(const QString& dir) {
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident memory after choosing %d questions: %.1f MB\n",
-                run->state.question_rs ? run->state.question_rs->record_count() : -1,
+                run->session.question_rs ? run->session.question_rs->record_count() : -1,
                 double(usage.ru_maxrss) / 1024.0);
     return run->main() && run->main()->isVisible() ? 0 : 1;
 }

@@ -51,7 +51,7 @@ void BM_answer(benchmark::State& state) {
     const bool record = state.range(0) != 0;
     PracticeRun run(bench_bank());
     fill_record(run);
-    run.state.now = [] { return today; };
+    run.context.now = [] { return today; };
     run.choose(law);
     run.main()->set_recording(record);
     for (auto _ : state) {
@@ -66,7 +66,7 @@ void BM_open_study_window(benchmark::State& state) {
     fill_record(run);
     run.choose(law);
     for (auto _ : state) {
-        auto* window = new study::StudyWindow(run.state, today.date(), run.main());
+        auto* window = new study::StudyWindow(run.context, run.session.current_subject, today.date(), run.main());
         window->show();
         QCoreApplication::processEvents();  // laid out and painted once
         state.PauseTiming();

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "gui/app/application.h"
 #include "gui/app/guarded_application.h"
 #include "core/data/recordset.h"
@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
         say("MESSAGE " + QString(m.text).replace('\n', ' ').trimmed());
         return m.buttons == ui::MessageButtons::ok ? ui::MessageAnswer::ok : ui::MessageAnswer::no;
     });
-    app::AppState state(QString::fromLocal8Bit(argv[1]));
-    app::Application application(state);
+    app::AppContext context(QString::fromLocal8Bit(argv[1]));
+    app::Application application(context);
 
     int subject = 0;
     bool choosing = false;
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
 
     const auto answer_one = [&] {
         practice::PracticeWindow* main = application.practice_window();
-        if (!main || !main->isVisible() || !state.db_connection) {
+        if (!main || !main->isVisible() || !context.db_connection) {
             return;
         }
         for (int k = 1; k <= 6; ++k) {
@@ -81,13 +81,13 @@ int main(int argc, char** argv) {
     };
 
     next = [&] {
-        if (!state.db_connection) {
+        if (!context.db_connection) {
             QCoreApplication::quit();
             return;
         }
         if (subject == 5) {
             say("CLOSE");
-            state.maintenance_due = true;  // the maintenance reads and checks the whole file
+            context.maintenance_due = true;  // the maintenance reads and checks the whole file
             if (application.practice_window()) {
                 application.practice_window()->close();
             }
@@ -107,8 +107,10 @@ int main(int argc, char** argv) {
             choosing = true;
             main->menu_subject->trigger();
         }
-        if (state.db_connection && state.question_rs && state.current_subject == data::subject_tables_on_form()[size_t(subject)]) {
-            say(QString("OPENED %1").arg(state.question_rs->record_count()));
+        const practice::Session& session = application.session();
+        if (context.db_connection && session.question_rs &&
+            session.current_subject == data::subject_tables_on_form()[size_t(subject)]) {
+            say(QString("OPENED %1").arg(session.question_rs->record_count()));
             answer_one();
         }
         ++subject;
@@ -121,6 +123,6 @@ int main(int argc, char** argv) {
     }
     say("STARTED");
     const int rc = QApplication::exec();
-    say(QString("END %1%2").arg(rc).arg(state.database_damaged ? " DAMAGED" : ""));
+    say(QString("END %1%2").arg(rc).arg(context.database_damaged ? " DAMAGED" : ""));
     return rc;
 }

@@ -15,7 +15,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "core/app/open_database.h"
 #include "core/app/shutdown.h"
 #include "core/data/recordset.h"
@@ -30,19 +30,17 @@ int main(int argc, char** argv) {
     }
     const int stop_at = args[2].toInt();
 
-    app::AppState state(args[1]);
-    if (app::open_question_database(state) != app::OpenOutcome::opened) {
+    app::AppContext context(args[1]);
+    if (app::open_question_database(context) != app::OpenOutcome::opened) {
         return 3;
     }
     if (args[3] == "open") {
         return 0;
     }
-    // The practice window has a subject open when it closes.
-    state.question_rs = data::open_recordset(*state.db_connection, data::table::law);
     if (args[3] == "edit") {
-        state.maintenance_due = true;
+        context.maintenance_due = true;
     } else {
-        data::Recordset& settings = state.settings();
+        data::Recordset& settings = context.settings();
         settings.set_value(data::field::launch_count, 51);
         settings.update();
     }
@@ -50,7 +48,7 @@ int main(int argc, char** argv) {
     using ShimCheckpoint = void (*)(int);
     const auto shim = reinterpret_cast<ShimCheckpoint>(dlsym(RTLD_DEFAULT, "soranote_shim_checkpoint"));
     int passed = 0;
-    app::run_shutdown(state, [&](int checkpoint) {
+    app::run_shutdown(context, [&](int checkpoint) {
         passed = checkpoint;
         if (shim) {
             shim(checkpoint);

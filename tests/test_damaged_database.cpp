@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QtTest>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "gui/app/application.h"
 #include "core/app/open_database.h"
 #include "core/app/shutdown.h"
@@ -29,20 +29,20 @@ const QString law = data::table::law;
 
 // Opens the connection and the settings row as start-up does, but without its checks, as if
 // the damage had come after start-up.
-void open_unchecked(app::AppState& state) {
-    state.db_connection = data::Connection::open(state.data_file_path(), test_password);
-    state.settings_rs = data::open_recordset(*state.db_connection, data::table::settings);
+void open_unchecked(app::AppContext& context) {
+    context.db_connection = data::Connection::open(context.data_file_path(), test_password);
+    context.settings_rs = data::open_recordset(*context.db_connection, data::table::settings);
 }
 
 // The program on a folder opened without start-up's checks, its subject chooser on screen.
 struct ChooserOnScreen {
-    explicit ChooserOnScreen(const ProgramFolder& folder) : state(folder.path()), application(state) {
-        open_unchecked(state);
+    explicit ChooserOnScreen(const ProgramFolder& folder) : context(folder.path()), application(context) {
+        open_unchecked(context);
         form = new practice::SubjectForm(application);
         form->show();  // stores the order option
     }
     MessageRecorder messages;
-    app::AppState state;
+    app::AppContext context;
     app::Application application;
     practice::SubjectForm* form = nullptr;
 };
@@ -91,7 +91,7 @@ private slots:
             drop_field(folder.database(), subject, how);
         }
         ChooserOnScreen program(folder);
-        auto& [messages, state, application, form] = program;
+        auto& [messages, context, application, form] = program;
         form->cmd[subject_index(subject)]->click();
 
         QCOMPARE(messages.shown().size(), 1);
@@ -99,8 +99,8 @@ private slots:
         QCOMPARE(messages.shown()[0].title, QString(" Soranote"));
         QVERIFY(form->isVisible());  // back on the chooser
         QVERIFY(!application.practice_window());
-        QVERIFY(!state.question_rs);
-        QVERIFY(state.db_connection);
+        QVERIFY(!application.session().question_rs);
+        QVERIFY(context.db_connection);
 
         // Another subject still opens and can be practised.
         form->cmd[subject_index(subject == law ? engineering : law)]->click();
@@ -113,7 +113,7 @@ private slots:
         ProgramFolder folder;
         drop_field(folder.database(), meteorology, data::field::check);
         ChooserOnScreen program(folder);
-        auto& [messages, state, application, form] = program;
+        auto& [messages, context, application, form] = program;
         form->cmd[subject_index(law)]->click();
         practice::PracticeWindow* main = application.practice_window();
         QVERIFY(main);
@@ -126,11 +126,11 @@ private slots:
         main->menu_subject->trigger();
         QCOMPARE(messages.shown().size(), 1);
         QVERIFY(messages.shown()[0].text.startsWith("「航空気象」の問題を開けません。"));
-        QCOMPARE(state.current_subject, law);
-        QVERIFY(state.question_rs);
-        QCOMPARE(state.question_rs->table_name(), law);
+        QCOMPARE(application.session().current_subject, law);
+        QVERIFY(application.session().question_rs);
+        QCOMPARE(application.session().question_rs->table_name(), law);
         // The law pass goes on: its answers are taken.
-        const int right = state.question_rs->value(data::field::correct).toInt();
+        const int right = application.session().question_rs->value(data::field::correct).toInt();
         main->cmd[right]->click();
         QCOMPARE(main->lbl[7]->text(), QString("2/5"));
     }
@@ -139,7 +139,7 @@ private slots:
         ProgramFolder folder;
         QVERIFY(flip_page(folder.database(), root_page_of(folder.database(), engineering)));
         ChooserOnScreen program(folder);  // the damage is not known yet
-        auto& [messages, state, application, form] = program;
+        auto& [messages, context, application, form] = program;
         const QString before = folder.fingerprint();
         form->cmd[subject_index(engineering)]->click();
 
@@ -147,12 +147,12 @@ private slots:
         QCOMPARE(messages.shown()[0].text,
                  QString("問題データベースが壊れているため、「航空工学」を開けません。\n"
                          "問題データベースには何も書き込まずに終了します  "));
-        QVERIFY(state.database_damaged);
-        QVERIFY(!state.db_connection);
+        QVERIFY(context.database_damaged);
+        QVERIFY(!context.db_connection);
         QVERIFY(!application.practice_window());
         // Even a maintenance asked for does not touch the file.
-        state.maintenance_due = true;
-        app::run_shutdown(state);
+        context.maintenance_due = true;
+        app::run_shutdown(context);
         QCOMPARE(folder.fingerprint(), before);
     }
 
@@ -162,8 +162,8 @@ private slots:
         // The database's bytes: the folder also holds the single-copy lock while the program runs.
         const QByteArray before = file_bytes(folder.database());
         MessageRecorder messages;
-        app::AppState state(folder.path());
-        app::Application application(state);
+        app::AppContext context(folder.path());
+        app::Application application(context);
         QVERIFY(!application.start());
         QCOMPARE(messages.shown().size(), 1);
         QCOMPARE(messages.shown()[0].text,
@@ -178,11 +178,11 @@ private slots:
         ProgramFolder folder(sample_bank(40));
         QVERIFY(flip_page(folder.database(), root_page_of(folder.database(), meteorology)));
         const QString before = folder.fingerprint();
-        app::AppState state(folder.path());
-        open_unchecked(state);
-        state.maintenance_due = true;
-        app::run_shutdown(state);
-        QVERIFY(state.database_damaged);
+        app::AppContext context(folder.path());
+        open_unchecked(context);
+        context.maintenance_due = true;
+        app::run_shutdown(context);
+        QVERIFY(context.database_damaged);
         QCOMPARE(folder.fingerprint(), before);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);  // no working copies left
     }

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "core/app/data_location.h"
 #include "core/app/open_database.h"
 #include "core/app/shutdown.h"
@@ -213,8 +213,8 @@ private slots:
         QCOMPARE(tree_fingerprint(machine.root.path() + "/usr"), installed_before);
 
         // The copy opens like the program folder's database does.
-        AppState state(where.folder);
-        QCOMPARE(open_question_database(state), OpenOutcome::opened);
+        AppContext context(where.folder);
+        QCOMPARE(open_question_database(context), OpenOutcome::opened);
     }
 
     // The second start finds the user's own database and settings and leaves them as they are,
@@ -357,14 +357,14 @@ private slots:
         std::unique_ptr<SingleInstance> lock;
         QCOMPARE(claim_data_folder(where, lock), ClaimOutcome::ready);
         const ino_t before = inode_of(machine.user_file("kesp2010.dat"));
-        AppState state(where.folder);
-        QCOMPARE(open_question_database(state), OpenOutcome::opened);
-        state.maintenance_due = true;
-        run_shutdown(state);
+        AppContext context(where.folder);
+        QCOMPARE(open_question_database(context), OpenOutcome::opened);
+        context.maintenance_due = true;
+        run_shutdown(context);
         // The compacted copy was renamed over the user's database.
         QVERIFY(inode_of(machine.user_file("kesp2010.dat")) != before);
         QCOMPARE(entries(machine.user), QStringList({"kesp2010.dat", "soranote.ini", "soranote.lock"}));
-        QCOMPARE(open_question_database(state), OpenOutcome::opened);
+        QCOMPARE(open_question_database(context), OpenOutcome::opened);
         QCOMPARE(tree_fingerprint(machine.root.path() + "/usr"), installed_before);
     }
 

@@ -3,7 +3,7 @@
 #include <QtTest>
 #include <set>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "core/app/open_database.h"
 #include "core/data/compaction.h"
 #include "core/data/connection.h"
@@ -49,9 +49,9 @@ std::unique_ptr<data::Connection> open_file(const ProgramFolder& folder) {
 
 // Opens the folder's database as start-up does, and closes it again.
 void start_up(const ProgramFolder& folder) {
-    app::AppState state(folder.path());
-    QCOMPARE(app::open_question_database(state), app::OpenOutcome::opened);
-    state.close_database();
+    app::AppContext context(folder.path());
+    QCOMPARE(app::open_question_database(context), app::OpenOutcome::opened);
+    context.close_database();
 }
 }  // namespace
 
@@ -330,7 +330,7 @@ private slots:
             save_paper_result(*c, kept);
             save_paper_settings(*c, data::table::engineering, {30, 50, 75});
         }
-        QVERIFY(data::compact_database(folder.path(), app::AppState::data_file_name(), test_password));
+        QVERIFY(data::compact_database(folder.path(), app::AppContext::data_file_name(), test_password));
         auto c = open_file(folder);
         QCOMPARE(paper_history(*c, data::table::engineering), (std::vector<PaperRecord>{kept}));
         QCOMPARE(read_paper_settings(*c, data::table::engineering), (PaperSettings{30, 50, 75}));
@@ -346,7 +346,7 @@ private slots:
         const QString before = folder.fingerprint();
         // The copy loses the result between its export and its check.
         const bool replaced = data::compact_database(
-            folder.path(), app::AppState::data_file_name(), test_password, [&](int step) {
+            folder.path(), app::AppContext::data_file_name(), test_password, [&](int step) {
                 if (step == int(data::CompactionStep::verify_compacted)) {
                     auto copy = data::Connection::open(folder.file(data::compacted_copy_name), test_password);
                     copy->exec("delete from \"模擬試験結果\"");

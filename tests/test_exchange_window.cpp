@@ -135,12 +135,12 @@ private slots:
         QVERIFY2(said.contains(report), qPrintable(said));
         QVERIFY(said.contains("航空工学  1 問を"));
         // A new pass over the subject as it now stands, with the clock from zero.
-        QCOMPARE(run_->state.question_rs->record_count(), total);
+        QCOMPARE(run_->session.question_rs->record_count(), total);
         QCOMPARE(w->lbl[7]->text(), QString("1/%1").arg(total));
         QCOMPARE(run_->shown_number(), 1);
         QVERIFY(w->timer[0].isActive());
         QCOMPARE(w->elapsed_seconds(), qint64(0));
-        QVERIFY(run_->state.maintenance_due);
+        QVERIFY(run_->context.maintenance_due);
         QCOMPARE(run_->numbers_in_file(law).size(), total);
     }
 
@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(progress_windows_, windows);
         QCOMPARE(file_hash(run_->folder.database()), before);
         QVERIFY(w->timer[0].isActive());
-        QCOMPARE(run_->state.question_rs->record_count(), 5);
+        QCOMPARE(run_->session.question_rs->record_count(), 5);
         if (cancel_at == 2) {
             QCOMPARE(run_->messages.shown().size(), 1);
             QVERIFY(run_->messages.shown()[0].text.contains("取り消しました"));
@@ -200,7 +200,7 @@ private slots:
         QVERIFY2(run_->messages.shown()[0].text.contains("学習記録 1 件"),
                  qPrintable(run_->messages.shown()[0].text));
         QCOMPARE(file_hash(run_->folder.database()), before);
-        QCOMPARE(run_->state.question_rs->record_count(), 5);
+        QCOMPARE(run_->session.question_rs->record_count(), 5);
         QVERIFY(w->timer[0].isActive());
     }
 

@@ -128,11 +128,11 @@ class TestFigureWindow : public QObject {
 
     // Answers the question on screen correctly, which moves the pass on to the next one.
     void answer_correctly(PracticeWindow* main) {
-        const int correct = program_->state.question_rs->value(data::field::correct).toInt();
+        const int correct = program_->session.question_rs->value(data::field::correct).toInt();
         QTest::mouseClick(main->cmd[correct], Qt::LeftButton);
     }
 
-    int shown_number() const { return program_->state.question_rs->value(data::field::number).toInt(); }
+    int shown_number() const { return program_->session.question_rs->value(data::field::number).toInt(); }
 
 private slots:
     void init() {
@@ -251,7 +251,7 @@ private slots:
         QTRY_VERIFY(main->cmd[0]->hasFocus());
         QVERIFY(figure->isVisible());
         // The keys still answer the question.
-        const int correct = program_->state.question_rs->value(data::field::correct).toInt();
+        const int correct = program_->session.question_rs->value(data::field::correct).toInt();
         QTest::keyClick(main, char('0' + correct));
         QCOMPARE(shown_number(), 2);
     }

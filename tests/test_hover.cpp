@@ -61,12 +61,12 @@ class TestHover : public QObject {
 
     QColor on_colour(const HoverForm& f) {
         if (f.on_from_settings_row) {
-            return ui::colour_from_value(program_->state.settings().value(data::field::button_on).toLongLong());
+            return ui::colour_from_value(program_->context.settings().value(data::field::button_on).toLongLong());
         }
-        return ui::colour_from_text(program_->state.button_on_colour);
+        return ui::colour_from_text(program_->theme.button_on_colour);
     }
     QColor off_colour(const HoverForm& f) {
-        return f.on_from_settings_row ? face() : ui::colour_from_text(program_->state.button_off_colour);
+        return f.on_from_settings_row ? face() : ui::colour_from_text(program_->theme.button_off_colour);
     }
 
     HoverForm open_form(const QString& name) {
@@ -77,7 +77,7 @@ class TestHover : public QObject {
             f.form = main;
             f.background = main->findChild<QWidget*>("main_surface");
             main->cmd.for_each([&](int, ui::ColourButton* b) { f.buttons.push_back(b); });
-            f.highlighted = [this] { return program_->state.hovered_button; };
+            f.highlighted = [this] { return program_->theme.hovered_button; };
             f.none = 10;
             main->lbl.for_each([&](int i, QLabel* l) {
                 if (l->isVisible()) {
@@ -91,10 +91,10 @@ class TestHover : public QObject {
             form->show();
             f.form = f.background = form;
             form->cmd.for_each([&](int, ui::ColourButton* b) { f.buttons.push_back(b); });
-            f.highlighted = [this] { return program_->state.hovered_button; };
+            f.highlighted = [this] { return program_->theme.hovered_button; };
             f.none = 10;
         } else if (name == "result") {
-            auto* form = new practice::ResultForm(program_->application, {3, 1, 2});
+            auto* form = new practice::ResultForm(program_->application, {3, 1, 2}, false);
             form->show();
             f.form = f.background = form;
             form->cmd.for_each([&](int, ui::ColourButton* b) { f.buttons.push_back(b); });
@@ -111,7 +111,7 @@ class TestHover : public QObject {
             f.leave_alone << form->lbl[0] << form->lbl[5];
             f.on_from_settings_row = true;
         } else if (name == "setting") {
-            auto* dialog = new display::SettingsDialog(program_->state);
+            auto* dialog = new display::SettingsDialog(program_->context);
             dialog->show();
             f.form = f.background = dialog;
             f.buttons.push_back(dialog->cmd);
@@ -235,9 +235,9 @@ private slots:
     void where_the_on_colour_comes_from() {
         QFETCH(QString, form);
         const HoverForm f = open_form(form);
-        const QColor before = ui::colour_from_text(program_->state.button_on_colour);
+        const QColor before = ui::colour_from_text(program_->theme.button_on_colour);
         const QColor changed(0x31, 0x41, 0x59);
-        data::Recordset& settings = program_->state.settings();
+        data::Recordset& settings = program_->context.settings();
         settings.set_value(data::field::button_on, ui::colour_value(changed));
         settings.update();
         move_over(f.buttons[0]);
@@ -249,7 +249,7 @@ private slots:
     void the_off_colour_is_the_forms_own() {
         QFETCH(QString, form);
         const HoverForm f = open_form(form);
-        const QColor off = ui::colour_from_text(program_->state.button_off_colour);
+        const QColor off = ui::colour_from_text(program_->theme.button_off_colour);
         QVERIFY(off != face());
         move_over(f.buttons[0]);
         move_over(f.background);
@@ -260,10 +260,10 @@ private slots:
     // move over the bare form clears it once.
     void a_highlight_left_by_another_form_is_cleared() {
         HoverForm main = open_form("main");
-        program_->state.hovered_button = 99;  // as the print options leave it
+        program_->theme.hovered_button = 99;  // as the print options leave it
         main.buttons[3]->set_back_colour(sentinel);
         move_over(main.background);
-        QCOMPARE(program_->state.hovered_button, 10);
+        QCOMPARE(program_->theme.hovered_button, 10);
         QCOMPARE(main.buttons[3]->back_colour(), off_colour(main));
     }
 };

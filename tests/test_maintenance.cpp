@@ -11,7 +11,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "core/app/open_database.h"
 #include "core/app/renumber.h"
 #include "core/app/shutdown.h"
@@ -223,19 +223,17 @@ private slots:
         const QString untouched = folder.fingerprint();
         const ino_t inode = inode_of(folder.database());
 
-        AppState state(folder.path());
-        QCOMPARE(open_question_database(state), OpenOutcome::opened);
-        state.question_rs = open_recordset(*state.db_connection, table::law);
-        state.maintenance_due = editor_opened;
+        AppContext context(folder.path());
+        QCOMPARE(open_question_database(context), OpenOutcome::opened);
+        context.maintenance_due = editor_opened;
         if (closed_before) {
-            state.close_question_rs();
-            state.db_connection.reset();  // the chooser's quit leaves settings_rs to the shutdown
-            QVERIFY(state.settings_rs);
+            context.db_connection.reset();  // the chooser's quit leaves settings_rs to the shutdown
+            QVERIFY(context.settings_rs);
         }
 
-        run_shutdown(state);
+        run_shutdown(context);
 
-        QVERIFY(!state.question_rs && !state.settings_rs && !state.db_connection);
+        QVERIFY(!context.settings_rs && !context.db_connection);
         QCOMPARE(database_problem(folder.database(), test_password), QString());
         auto c = open(folder);
         const Snapshot after = snapshot(*c);
@@ -266,15 +264,12 @@ private slots:
             bank[0].questions.push_back(q);
         }
         ProgramFolder folder(bank);
-        AppState state(folder.path());
-        QCOMPARE(open_question_database(state), OpenOutcome::opened);
+        AppContext context(folder.path());
+        QCOMPARE(open_question_database(context), OpenOutcome::opened);
 
-        renumber_table(state, bank[0].table_name);
+        renumber_table(*context.db_connection, bank[0].table_name);
 
-        QVERIFY(state.question_rs);
-        QCOMPARE(state.question_rs->table_name(), bank[0].table_name);
-        QCOMPARE(state.question_rs->record_count(), count);
-        Statement numbers = state.db_connection->prepare(
+        Statement numbers = context.db_connection->prepare(
             "select \"番号\", \"問題\" from " + quoted(bank[0].table_name) + " order by \"例題番号\"");
         for (int expected = 1; expected <= count; ++expected) {
             QVERIFY(numbers.step());
@@ -303,17 +298,16 @@ private slots:
                 "begin select raise(abort, 'refused'); end");
             before = snapshot(*c);
         }
-        AppState state(folder.path());
-        QCOMPARE(open_question_database(state), OpenOutcome::opened);
+        AppContext context(folder.path());
+        QCOMPARE(open_question_database(context), OpenOutcome::opened);
 
-        QVERIFY_THROWS_EXCEPTION(DataError, renumber_table(state, table::engineering));
-        QVERIFY(state.question_rs);
-        QCOMPARE(snapshot_table(*state.db_connection, table::engineering).numbers,
+        QVERIFY_THROWS_EXCEPTION(DataError, renumber_table(*context.db_connection, table::engineering));
+        QCOMPARE(snapshot_table(*context.db_connection, table::engineering).numbers,
                  before.at(table::engineering).numbers);
 
         const ino_t inode = inode_of(folder.database());
-        state.maintenance_due = true;
-        run_shutdown(state);
+        context.maintenance_due = true;
+        run_shutdown(context);
 
         QCOMPARE(database_problem(folder.database(), test_password), QString());
         QVERIFY(inode_of(folder.database()) != inode);
@@ -446,9 +440,9 @@ private slots:
         place(folder, left);
         const QString fingerprint = folder.fingerprint();
 
-        AppState state(folder.path());
-        const OpenOutcome outcome = open_question_database(state);
-        state.close_database();
+        AppContext context(folder.path());
+        const OpenOutcome outcome = open_question_database(context);
+        context.close_database();
 
         QCOMPARE(outcome == OpenOutcome::opened, !refused);
         if (refused) {

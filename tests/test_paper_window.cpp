@@ -229,7 +229,7 @@ private slots:
         sit(run, [&](PaperWindow* w) {
             QTest::mouseClick(w->cmd[PaperWindow::start], Qt::LeftButton);
             const QColor chosen = ui::colour_from_value(
-                run.state.settings().value(data::field::button_on).toLongLong());
+                run.context.settings().value(data::field::button_on).toLongLong());
             const exam::PaperQuestion& q = w->paper()->question(0);
             const int right_choice = q.correct;
             press_key(w, wrong_row(w));
@@ -267,11 +267,12 @@ private slots:
 
     void countdown_end_hands_the_paper_in() {
         PracticeRun run;
-        // The paper is dated by the clock the study record reads.
+        // One clock runs the countdown and dates the paper and the study record.
         const QDateTime sat_at(QDate(2026, 3, 10), QTime(9, 30));
-        run.state.now = [sat_at] { return sat_at; };
+        run.now = sat_at.time();
+        run.context.now = [&run, day = sat_at.date()] { return QDateTime(day, run.now); };
         {
-            exam::save_paper_settings(*run.state.db_connection, law, {3, 1, 70});
+            exam::save_paper_settings(*run.context.db_connection, law, {3, 1, 70});
         }
         run.choose(law);
         sit(run, [&](PaperWindow* w) {
@@ -299,7 +300,7 @@ private slots:
         QCOMPARE(int(kept.size()), 1);
         QCOMPARE(kept[0].seconds_used, 60);
         QCOMPARE(kept[0].score, 33);
-        QCOMPARE(kept[0].taken_at, sat_at);
+        QCOMPARE(kept[0].taken_at, sat_at.addSecs(60));  // handed in when the time ran out
         // In the study record: the first question, answered right, stood on screen for the whole
         // minute; the two never reached count as skipped, with no time.
         const auto rows = run.study_rows(law);
@@ -414,7 +415,7 @@ private slots:
         QCOMPARE(run.shown_number(), number);
         QCOMPARE(main->lbl[7]->text(), progress);
         QCOMPARE(run.marks(law), marks);
-        QCOMPARE(run.state.question_rs->value(data::field::number).toInt(), number);
+        QCOMPARE(run.session.question_rs->value(data::field::number).toInt(), number);
     }
 
     void paper_cut_short_leaves_the_file_as_it_was() {
@@ -479,8 +480,8 @@ private slots:
         PracticeRun run;
         run.choose(law);
         sit(run, [&](PaperWindow* w) {
-            const QColor on = ui::colour_from_value(run.state.settings().value(data::field::button_on).toLongLong());
-            const QColor off = ui::colour_from_value(run.state.settings().value(data::field::button_off).toLongLong());
+            const QColor on = ui::colour_from_value(run.context.settings().value(data::field::button_on).toLongLong());
+            const QColor off = ui::colour_from_value(run.context.settings().value(data::field::button_off).toLongLong());
             testing_support::move_over(w->cmd[PaperWindow::start]);
             QCOMPARE(w->cmd[PaperWindow::start]->back_colour(), on);
             QCOMPARE(w->cmd[PaperWindow::settings]->back_colour(), off);

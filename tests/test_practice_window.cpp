@@ -249,7 +249,7 @@ private slots:
         QVERIFY(!format_at(0).fontUnderline());
         QVERIFY(!format_at(3).fontUnderline());
         QCOMPARE(format_at(5).foreground().color(), question);  // brackets switch the blank pass off
-        QCOMPARE(run.state.question_rs->text(data::field::question), QString("一[下線]\n(ウ)"));
+        QCOMPARE(run.session.question_rs->text(data::field::question), QString("一[下線]\n(ウ)"));
     }
 
     void the_text_box_never_keeps_the_focus() {
@@ -269,7 +269,7 @@ private slots:
             PracticeRun run;
             PracticeWindow* w = run.choose(law);
             run_sql(run, "update 設定 set 出題順序 = 0");
-            run.state.settings_rs = data::open_recordset(*run.state.db_connection, data::table::settings);
+            run.context.settings_rs = data::open_recordset(*run.context.db_connection, data::table::settings);
             QTest::mouseDClick(w->lbl[7], Qt::LeftButton);
             QVERIFY(!w->menu_question->isVisible());
             QTest::mouseDClick(w->lbl[PracticeWindow::unlock_label], Qt::LeftButton);
@@ -310,7 +310,6 @@ private slots:
         run.answer_right();
         run.on_subject_form(-1);
         w->menu_subject->trigger();
-        QVERIFY(!run.state.chooser_from_menu);
         QCOMPARE(run.shown_number(), 2);
         QCOMPARE(w->lbl[7]->text(), QString("2/5"));
         QVERIFY(w->timer[0].isActive());
@@ -425,7 +424,7 @@ private slots:
         run.answer_right();
         QCOMPARE(redone, (QList<int>{2, 5, 9}));
         QCOMPARE(second.values, (QStringList{"3", "3", "0", "100 ％"}));
-        QVERIFY(!run.state.db_connection);
+        QVERIFY(!run.context.db_connection);
     }
 
     void digit_and_s_keys_press_the_buttons() {
@@ -453,11 +452,11 @@ private slots:
         QCOMPARE(run.messages.shown()[0].title, QString(" 確認"));
         QCOMPARE(run.messages.shown()[0].icon, ui::MessageIcon::question);
         QVERIFY(w->isVisible());
-        QVERIFY(run.state.db_connection);
+        QVERIFY(run.context.db_connection);
         QTest::mouseClick(w->cmd[0], Qt::LeftButton);  // the mouse quits at once
         QCOMPARE(run.messages.shown().size(), 1);
         QVERIFY(!w->isVisible());
-        QVERIFY(!run.state.db_connection);
+        QVERIFY(!run.context.db_connection);
     }
 
     void the_clock_counts_seconds_of_the_pass() {
@@ -520,7 +519,6 @@ private slots:
         });
         run.answer_right();  // the redo pass ends without a wrong answer
         QVERIFY(chooser_shown);
-        QVERIFY(!run.state.redo_wrong);
         // The whole subject again, not an empty redo pass.
         QCOMPARE(w->lbl[7]->text(), QString("1/3"));
         QVERIFY(w->cmd[6]->isVisible() && w->cmd[6]->isEnabled());
@@ -614,15 +612,15 @@ private slots:
     void hover_over_main_buttons_and_labels() {
         PracticeRun run;
         PracticeWindow* w = run.choose(law);
-        const QColor on = ui::colour_from_text(run.state.button_on_colour);
-        const QColor off = ui::colour_from_text(run.state.button_off_colour);
+        const QColor on = ui::colour_from_text(run.theme.button_on_colour);
+        const QColor off = ui::colour_from_text(run.theme.button_off_colour);
         move_over(w->cmd[3]);
         QCOMPARE(w->cmd[3]->back_colour(), on);
         move_over(w->txt->viewport());  // the text keeps the highlight
         QCOMPARE(w->cmd[3]->back_colour(), on);
         move_over(w->lbl[1]);  // a label clears it
         QCOMPARE(w->cmd[3]->back_colour(), off);
-        QCOMPARE(run.state.hovered_button, 10);
+        QCOMPARE(run.theme.hovered_button, 10);
     }
 };
 

@@ -33,6 +33,7 @@ struct Seen {
     int timer_interval = 0;
     int outcome_pages = 0;
     bool clock_ran_when_closed = false;
+    print::PrintRequest request;
 };
 
 }  // namespace
@@ -75,6 +76,7 @@ class TestPrintEngine : public QObject {
                                 disconnect(*printing);
                                 window->now = [] { return job_time; };
                                 seen.timer_interval = window->Timer->interval();
+                                seen.request = window->request();
                                 seen.clock_ran_in_printing = run_->main()->timer[0].isActive();
                                 seen.main_busy_pointer = run_->main()->cursor().shape() == Qt::WaitCursor;
                                 seen.window_busy_pointer = window->cursor().shape() == Qt::WaitCursor;
@@ -121,7 +123,9 @@ private slots:
         run_->answer_right();
         QCOMPARE(run_->shown_number(), 3);
         const Seen seen = print_from_menu(false, answers);
-        QCOMPARE(run_->state.print_mode, answers ? 2 : 1);
+        QCOMPARE(seen.request.print_mode, answers ? 2 : 1);
+        QCOMPARE(seen.request.subject, run_->session.current_subject);
+        QCOMPARE(seen.request.questions, run_->session.question_rs.get());
         QVERIFY(!seen.clock_ran_in_options);
         QVERIFY(!seen.clock_ran_in_printing);
         QVERIFY(seen.clock_ran_when_closed);
@@ -146,7 +150,7 @@ private slots:
         QVERIFY(run_->messages.shown().isEmpty());
 
         // The practice window goes on from the question it showed.
-        QCOMPARE(run_->state.question_rs->value(data::field::number).toInt(), 3);
+        QCOMPARE(run_->session.question_rs->value(data::field::number).toInt(), 3);
         QCOMPARE(run_->shown_number(), 3);
         run_->answer_right();
         QCOMPARE(run_->shown_number(), 4);
@@ -184,7 +188,7 @@ private slots:
             QVERIFY(all.contains(blanks("（例題番号：160　正解：1）")));
         }
         QCOMPARE(run_->shown_number(), shown);
-        QCOMPARE(run_->state.question_rs->value(data::field::number).toInt(), shown);
+        QCOMPARE(run_->session.question_rs->value(data::field::number).toInt(), shown);
         QVERIFY(run_->main()->timer[0].isActive());
         // The pass goes on: the next right answer moves to a question not seen yet.
         run_->answer_right();
@@ -193,9 +197,9 @@ private slots:
 
     void the_printing_window() {
         start(3);
-        run_->state.print_mode = 1;
         bool resumed = false;
-        PrintingWindow window(run_->state, run_->application.printers(), run_->main(),
+        PrintingWindow window({run_->session.question_rs.get(), run_->session.current_subject, 1},
+                              run_->application.printers(), run_->main(),
                               [&] { resumed = true; });
         window.now = [] { return job_time; };
         window.show();
@@ -249,8 +253,8 @@ private slots:
         bool eof = failure == "eof";
         bool none = failure == "none";
         if (failure == "example") {
-            run_->state.question_rs->set_value(data::field::example_number, "第2問");
-            run_->state.question_rs->update();
+            run_->session.question_rs->set_value(data::field::example_number, "第2問");
+            run_->session.question_rs->update();
         }
         // The printer disappears, or the set loses its position, while the options are open.
         connect(&run_->application, &app::Application::printing_shown, this, [&](PrintingWindow*) {
@@ -261,8 +265,8 @@ private slots:
                 printers_->names.clear();
             }
             if (eof) {
-                run_->state.question_rs->move_last();
-                run_->state.question_rs->move_next();
+                run_->session.question_rs->move_last();
+                run_->session.question_rs->move_next();
             }
         });
         const Seen seen = print_from_menu(false, failure == "example");
@@ -275,7 +279,7 @@ private slots:
         QVERIFY(run_->main()->timer[0].isActive());
         QCOMPARE(run_->main()->cursor().shape(), Qt::ArrowCursor);
         if (!eof) {
-            QCOMPARE(run_->state.question_rs->value(data::field::number).toInt(), 2);
+            QCOMPARE(run_->session.question_rs->value(data::field::number).toInt(), 2);
         }
         QCOMPARE(run_->shown_number(), 2);
     }

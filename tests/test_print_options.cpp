@@ -64,7 +64,7 @@ class TestPrintOptions : public QObject {
     // The dialog on its own, counting how often it lets the clock go on.
     PrintOptionsDialog* open_dialog() {
         auto* dialog = new PrintOptionsDialog(
-            run_->state, run_->application.printers(), [this] { ++resumed_; }, run_->main());
+            run_->theme, run_->application.printers(), [this] { ++resumed_; }, run_->main());
         dialog->show();
         dialog->activateWindow();
         if (!QTest::qWaitForWindowActive(dialog)) {
@@ -242,7 +242,7 @@ private slots:
     void print_mode() {
         QFETCH(QStringList, clicks);
         QFETCH(int, mode);
-        run_->state.print_mode = 0;
+        int chosen = 0;
         QPointer<PrintOptionsDialog> dialog = open_dialog();
         for (const QString& c : clicks) {
             const int i = c.back().digitValue();
@@ -259,8 +259,10 @@ private slots:
             }
             QCOMPARE(QApplication::focusWidget(), dialog->cmd[0]);
         }
+        QCOMPARE(dialog->print_mode(), 0);
+        connect(dialog, &QDialog::finished, this, [&, d = dialog.data()] { chosen = d->print_mode(); });
         dialog->cmd[1]->click();
-        QCOMPARE(run_->state.print_mode, mode);
+        QCOMPARE(chosen, mode);
         QVERIFY(!dialog->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!dialog);       // it closes and goes
@@ -292,8 +294,10 @@ private slots:
         // A box ticked by the screen reader counts when printing.
         testing_support::act_accessibly(dialog->Check1[1]);
         QVERIFY(dialog->Check1[1]->isChecked());
+        int chosen = 0;
+        connect(dialog, &QDialog::finished, this, [&, dialog] { chosen = dialog->print_mode(); });
         dialog->cmd[1]->click();
-        QCOMPARE(run_->state.print_mode, 4);
+        QCOMPARE(chosen, 4);
     }
 
     // The printer printed on is kept for the rest of the run and shown next time.
@@ -362,7 +366,7 @@ private slots:
     }
 
     void hover() {
-        run_->state.button_on_colour = QString::number(0x4050A0);
+        run_->theme.button_on_colour = QString::number(0x4050A0);
         const QColor on = ui::colour_from_value(0x4050A0);
         const QColor face = QApplication::palette().color(QPalette::Button);
         PrintOptionsDialog* dialog = open_dialog();
@@ -383,7 +387,7 @@ private slots:
         for (const Step& s : steps) {
             testing_support::move_over(s.over,
                                        s.over == dialog ? QPoint(5, dialog->height() - 5) : QPoint(3, 3));
-            QCOMPARE(run_->state.hovered_button, s.hovered);
+            QCOMPARE(run_->theme.hovered_button, s.hovered);
             QCOMPARE(dialog->cmd[0]->back_colour(), s.cmd0);
             QCOMPARE(dialog->cmd[1]->back_colour(), s.cmd1);
         }

@@ -190,10 +190,10 @@ private slots:
     }
     void opens_on_the_practice_question() {
         QFETCH(int, at);
-        QVERIFY(!run_->state.maintenance_due);
+        QVERIFY(!run_->context.maintenance_due);
         QuestionEditor* e = open_editor(at);
         QCOMPARE(e->windowTitle(), QString(" 問題編集"));
-        QVERIFY(run_->state.maintenance_due);
+        QVERIFY(run_->context.maintenance_due);
         QCOMPARE(e->edit_mode(), QString(""));
         QTEST(enabled_buttons(e), "enabled");
         QCOMPARE(e->lbl[2]->text(), QString::number(at));
@@ -533,8 +533,8 @@ private slots:
 
     void hover() {
         QuestionEditor* e = open_editor(3);
-        const QColor on = ui::colour_from_text(run_->state.button_on_colour);
-        const QColor off = ui::colour_from_text(run_->state.button_off_colour);
+        const QColor on = ui::colour_from_text(run_->theme.button_on_colour);
+        const QColor off = ui::colour_from_text(run_->theme.button_off_colour);
         QVERIFY(on != off);
         auto lit = [&] {
             QString out;
@@ -548,7 +548,7 @@ private slots:
             return out;
         };
         move_over(e);
-        QCOMPARE(run_->state.hovered_button, QuestionEditor::no_button);
+        QCOMPARE(run_->theme.hovered_button, QuestionEditor::no_button);
         struct Step {
             QWidget* over;
             QString lit;
@@ -562,7 +562,7 @@ private slots:
             move_over(s.over);
             QCOMPARE(lit(), s.lit);
         }
-        QCOMPARE(run_->state.hovered_button, QuestionEditor::no_button);
+        QCOMPARE(run_->theme.hovered_button, QuestionEditor::no_button);
     }
 
     void figure_drop_while_browsing_is_refused() {
@@ -725,7 +725,7 @@ private slots:
         QCOMPARE(run_->shown_number(), 3);
         run_->now = run_->now.addSecs(42);
         QTRY_VERIFY(main->elapsed_seconds() > 0);
-        QVERIFY(!run_->state.maintenance_due);
+        QVERIFY(!run_->context.maintenance_due);
 
         struct Seen {
             bool main_hidden = false;
@@ -753,8 +753,8 @@ private slots:
         QVERIFY(seen.clock_stopped);
         QCOMPARE(seen.number, QString("3"));
         QVERIFY(main->isVisible());
-        QVERIFY(run_->state.maintenance_due);
-        QCOMPARE(run_->state.question_rs->record_count(), 9);
+        QVERIFY(run_->context.maintenance_due);
+        QCOMPARE(run_->session.question_rs->record_count(), 9);
         QCOMPARE(main->lbl[7]->text(), QString("1/9"));
         QCOMPARE(run_->shown_number(), 1);
         QCOMPARE(main->pass_count(), 1);

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "core/app/open_database.h"
 #include "core/app/renumber.h"
 #include "core/data/connection.h"
@@ -185,8 +185,8 @@ private slots:
     }
 
     // Renumbering follows 例題番号 in the database's order: NULL first, numbers, then text; ties
-    // keep the order of 番号. Only rows whose number changes are written, and the recordset left
-    // open on the table shows the new numbers.
+    // keep the order of 番号. Only rows whose number changes are written, and the recordset that
+    // renumbered shows the new numbers.
     void renumbering_writes_only_changed_numbers() {
         ProgramFolder folder(one_subject(8));
         {
@@ -202,14 +202,15 @@ private slots:
                 c->exec(sql);
             }
         }
-        app::AppState state(folder.path());
-        QCOMPARE(app::open_question_database(state), app::OpenOutcome::opened);
-        Connection& c = *state.db_connection;
+        app::AppContext context(folder.path());
+        QCOMPARE(app::open_question_database(context), app::OpenOutcome::opened);
+        Connection& c = *context.db_connection;
         const QMap<QString, QString> others_before =
             stored(c, subject_fields().filter(QRegularExpression("^(?!番号).*")));
         log_writes(c);
 
-        app::renumber_table(state, subject);
+        const std::unique_ptr<data::Recordset> rs = data::open_recordset(c, subject);
+        app::renumber_rows(*rs);
 
         // Order: 6 (NULL), 8 (99.5), 2 and 3 (103, by 番号), 5, 7, then 'A' (4) and 'B' (1).
         const QMap<QString, QString> expected{
@@ -221,20 +222,18 @@ private slots:
         QCOMPARE(written(c), (QStringList{"問題 1", "問題 2", "問題 3", "問題 4", "問題 6", "問題 7",
                                           "問題 8"}));
         QCOMPARE(stored(c, subject_fields().filter(QRegularExpression("^(?!番号).*"))), others_before);
-        QVERIFY(state.question_rs);
-        QCOMPARE(held(*state.question_rs, subject_fields()), stored(c, subject_fields()));
-        QVERIFY(state.question_rs->eof());
+        QCOMPARE(held(*rs, subject_fields()), stored(c, subject_fields()));
+        QVERIFY(rs->eof());
     }
 
     // Renumbering a table already in order writes nothing at all.
     void renumbering_a_numbered_table_writes_nothing() {
         ProgramFolder folder(one_subject(6));
-        app::AppState state(folder.path());
-        QCOMPARE(app::open_question_database(state), app::OpenOutcome::opened);
-        log_writes(*state.db_connection);
-        app::renumber_table(state, subject);
-        QCOMPARE(written(*state.db_connection), QStringList{});
-        QCOMPARE(state.question_rs->record_count(), 6);
+        app::AppContext context(folder.path());
+        QCOMPARE(app::open_question_database(context), app::OpenOutcome::opened);
+        log_writes(*context.db_connection);
+        app::renumber_table(*context.db_connection, subject);
+        QCOMPARE(written(*context.db_connection), QStringList{});
     }
 
     // The writer refuses a position without a record and values that do not fit its fields.

@@ -81,7 +81,7 @@ class TestSettingsDialog : public QObject {
     }
 
     SettingsDialog* open_dialog() {
-        auto* dialog = new SettingsDialog(program_->state);
+        auto* dialog = new SettingsDialog(program_->context);
         dialog->show();
         return dialog;
     }
@@ -140,7 +140,7 @@ private slots:
     }
 
     void a_size_outside_the_list_is_kept() {
-        data::Recordset& settings = program_->state.settings();
+        data::Recordset& settings = program_->context.settings();
         settings.set_value(data::field::font_size, 9);
         settings.update();
         SettingsDialog* dialog = open_dialog();
@@ -229,7 +229,7 @@ private slots:
         double_click(dialog->color[swatch]);
         QCOMPARE(dialog->color[swatch]->palette().color(QPalette::Window), chosen);
         QCOMPARE(stored(field).toLongLong(), number);
-        QCOMPARE(program_->state.settings().text(field), QString::number(number));
+        QCOMPARE(program_->context.settings().text(field), QString::number(number));
         dialog->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SettingsDialog* again = open_dialog();
@@ -328,7 +328,7 @@ private slots:
             });
         });
         testing_support::move_over(main->cmd[2]);
-        QCOMPARE(program_->state.hovered_button, 2);
+        QCOMPARE(program_->theme.hovered_button, 2);
         main->menu_setting->trigger();
         QVERIFY(!clock_ran_meanwhile);
         QVERIFY(centred);
@@ -353,12 +353,12 @@ private slots:
         QCOMPARE(first.charFormat().foreground().color(), question);
         QCOMPARE(first.charFormat().fontPointSize(), 14.0);
         // Every button is OFF at once, the hidden ones too, and the highlight starts afresh.
-        QCOMPARE(program_->state.hovered_button, 10);
+        QCOMPARE(program_->theme.hovered_button, 10);
         main->cmd.for_each([&](int i, ui::ColourButton* b) {
             QVERIFY2(b->back_colour() == off, qPrintable(QString::number(i)));
         });
-        QCOMPARE(program_->state.button_on_colour, QString::number(ui::colour_value(on)));
-        QCOMPARE(program_->state.button_off_colour, QString::number(ui::colour_value(off)));
+        QCOMPARE(program_->theme.button_on_colour, QString::number(ui::colour_value(on)));
+        QCOMPARE(program_->theme.button_off_colour, QString::number(ui::colour_value(off)));
         testing_support::move_over(main->cmd[2]);
         QCOMPARE(main->cmd[2]->back_colour(), on);
     }

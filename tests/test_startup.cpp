@@ -174,11 +174,11 @@ private slots:
         ProgramFolder folder;
         break_folder(folder, how);
         const QString before = folder.fingerprint();
-        AppState state(folder.path());
-        QCOMPARE(int(open_question_database(state)), outcome);
-        QCOMPARE(bool(state.db_connection), outcome == int(OpenOutcome::opened));
-        QCOMPARE(bool(state.settings_rs), outcome == int(OpenOutcome::opened));
-        state.close_database();
+        AppContext context(folder.path());
+        QCOMPARE(int(open_question_database(context)), outcome);
+        QCOMPARE(bool(context.db_connection), outcome == int(OpenOutcome::opened));
+        QCOMPARE(bool(context.settings_rs), outcome == int(OpenOutcome::opened));
+        context.close_database();
         QCOMPARE(folder.fingerprint(), before);  // no failure writes anything
     }
 
@@ -197,8 +197,8 @@ private slots:
         ProgramFolder folder;
         break_folder(folder, how);
         MessageRecorder messages;
-        AppState state(folder.path());
-        Application application(state);
+        AppContext context(folder.path());
+        Application application(context);
         QVERIFY(!application.start());
         QCOMPARE(messages.shown().size(), 1);
         QCOMPARE(messages.shown()[0].text, text);
@@ -206,14 +206,14 @@ private slots:
         QCOMPARE(messages.shown()[0].icon, ui::MessageIcon::information);
         QCOMPARE(messages.shown()[0].buttons, ui::MessageButtons::ok);
         QVERIFY(!application.splash());
-        QVERIFY(!state.db_connection);
+        QVERIFY(!context.db_connection);
     }
 
     void splash_shows_for_two_seconds_then_the_subject_form() {
         ProgramFolder folder;
         MessageRecorder messages;
-        AppState state(folder.path());
-        Application application(state);
+        AppContext context(folder.path());
+        Application application(context);
         QSignalSpy subject_shown(&application, &Application::subject_form_shown);
         QVERIFY(application.start());
         StartForm* splash = application.splash();
@@ -223,11 +223,11 @@ private slots:
         QCOMPARE(splash->cursor().shape(), Qt::WaitCursor);
         QVERIFY(splash->timer.isActive());
         QCOMPARE(splash->timer.interval(), 2000);
-        QVERIFY(!state.chooser_from_menu);
         QVERIFY(subject_shown.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(subject_shown.size(), 1, 5000);
         auto* form = subject_shown[0][0].value<practice::SubjectForm*>();
         QVERIFY(form->isVisible());
+        QCOMPARE(form->cmd[5]->text(), QString("終  了"));  // at start-up its quit ends the program
         QVERIFY(!form->isModal());
         QTRY_VERIFY(!application.splash());
         QVERIFY(messages.shown().isEmpty());
@@ -269,14 +269,14 @@ private slots:
 
         MessageRecorder messages;
         {
-            AppState state(folder.path());
-            Application second(state);
+            AppContext context(folder.path());
+            Application second(context);
             QVERIFY(!second.start());
             QCOMPARE(messages.shown().size(), 1);
             QCOMPARE(messages.shown()[0].text, QString("「Soranote」はすでに起動しています  "));
             QCOMPARE(messages.shown()[0].title, QString(" 確認"));
             QCOMPARE(messages.shown()[0].icon, ui::MessageIcon::information);
-            QVERIFY(!state.db_connection);
+            QVERIFY(!context.db_connection);
         }
         QCOMPARE(first.state(), QProcess::Running);
 
@@ -284,11 +284,11 @@ private slots:
         first.kill();
         QVERIFY(first.waitForFinished());
         messages.clear();
-        AppState state(folder.path());
-        Application next(state);
+        AppContext context(folder.path());
+        Application next(context);
         QVERIFY(next.start());
         QVERIFY(messages.shown().isEmpty());
-        QVERIFY(state.db_connection);
+        QVERIFY(context.db_connection);
     }
 
     void the_lock_is_per_program_folder() {
@@ -321,8 +321,8 @@ private slots:
         const QString lock = folder.file("soranote.lock");
         {
             MessageRecorder messages;
-            AppState state(folder.path());
-            Application application(state);
+            AppContext context(folder.path());
+            Application application(context);
             QVERIFY(application.start());
             QVERIFY(file_is_locked(lock));
             QVERIFY(holds_nothing(runtime_dir.path()));
@@ -353,13 +353,13 @@ private slots:
         }
         QCOMPARE(SingleInstance(folder.path()).state(), SingleInstance::State::failed);
         MessageRecorder messages;
-        AppState state(folder.path());
-        Application application(state);
+        AppContext context(folder.path());
+        Application application(context);
         QVERIFY(!application.start());
         QCOMPARE(messages.shown().size(), 1);
         QCOMPARE(messages.shown()[0].text, QString("問題データベースが見つかりません  "));
         QCOMPARE(messages.shown()[0].title, QString(" Soranote"));
-        QVERIFY(!state.db_connection);
+        QVERIFY(!context.db_connection);
         QVERIFY(QDir(elsewhere.path()).isEmpty());  // nothing made through the link
     }
 
@@ -406,14 +406,14 @@ private slots:
         }
         const QString installed_before = installed.fingerprint();
         MessageRecorder messages;
-        AppState state(user);
-        state.template_folder = installed.path();
-        Application application(state);
+        AppContext context(user);
+        context.template_folder = installed.path();
+        Application application(context);
         QCOMPARE(application.start(), starts);
         QCOMPARE(installed.fingerprint(), installed_before);
         if (starts) {
             QVERIFY(messages.shown().isEmpty());
-            QVERIFY(state.db_connection);
+            QVERIFY(context.db_connection);
             QVERIFY(application.splash());
             QVERIFY(file_is_locked(QDir(user).filePath("soranote.lock")));
             application.end_application(false);
@@ -421,7 +421,7 @@ private slots:
             QCOMPARE(messages.shown().size(), 1);
             QCOMPARE(messages.shown()[0].text, QString("問題データベースが見つかりません  "));
             QCOMPARE(messages.shown()[0].title, QString(" Soranote"));
-            QVERIFY(!state.db_connection);
+            QVERIFY(!context.db_connection);
             QVERIFY(!QFileInfo::exists(QDir(user).filePath("kesp2010.dat")));
         }
     }

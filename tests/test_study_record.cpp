@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QtTest>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "core/app/open_database.h"
 #include "core/app/renumber.h"
 #include "core/data/compaction.h"
@@ -53,9 +53,9 @@ private slots:
     void first_layout_file_is_upgraded_at_start_up() {
         ProgramFolder folder;
         write_first_layout_file(folder.database(), 4);
-        app::AppState state(folder.path());
-        QCOMPARE(app::open_question_database(state), app::OpenOutcome::opened);
-        Connection& c = *state.db_connection;
+        app::AppContext context(folder.path());
+        QCOMPARE(app::open_question_database(context), app::OpenOutcome::opened);
+        Connection& c = *context.db_connection;
         QVERIFY(has_table(c, table::study_record));
         for (const QString& t : subject_tables_on_form()) {
             QVERIFY2(has_column(c, t, field::question_id), qPrintable(t));
@@ -65,8 +65,8 @@ private slots:
                                          " like '% 問題 %' and " + quoted(field::number) + " between 1 and 4"),
                      4);
         }
-        QCOMPARE(state.settings().value(field::data_version).toLongLong(), 2010);
-        QCOMPARE(state.settings().value(field::launch_count).toLongLong(), 3);
+        QCOMPARE(context.settings().value(field::data_version).toLongLong(), 2010);
+        QCOMPARE(context.settings().value(field::launch_count).toLongLong(), 3);
         // Once made, nothing is made again.
         QCOMPARE(upgrade_schema(c), 0);
     }
@@ -80,8 +80,8 @@ private slots:
             c->exec("create table " + quoted(table::meteorology + "_問題ID") + " (x)");
         }
         const QString before = folder.fingerprint();
-        app::AppState state(folder.path());
-        QCOMPARE(app::open_question_database(state), app::OpenOutcome::cannot_update);
+        app::AppContext context(folder.path());
+        QCOMPARE(app::open_question_database(context), app::OpenOutcome::cannot_update);
         QCOMPARE(folder.fingerprint(), before);
         auto c = open(folder);
         QVERIFY(!has_table(*c, table::study_record));
@@ -102,9 +102,9 @@ private slots:
             study::add_answer(*c, {deleted_last, law, t, Outcome::right, 4});
         }
         {
-            app::AppState state(folder.path());
-            QCOMPARE(app::open_question_database(state), app::OpenOutcome::opened);
-            auto rs = open_recordset(*state.db_connection, law);
+            app::AppContext context(folder.path());
+            QCOMPARE(app::open_question_database(context), app::OpenOutcome::opened);
+            auto rs = open_recordset(*context.db_connection, law);
             // Edited in the editor's way: a new text and a 例題番号 that sorts it first.
             QVERIFY(rs->find(field::example_number, 103));
             rs->set_value(field::question, "書き直した問題");
@@ -117,8 +117,8 @@ private slots:
             QVERIFY(rs->find(field::example_number, 105));
             rs->delete_current();
             rs.reset();
-            app::renumber_table(state, law);
-            state.close_database();
+            app::renumber_table(*context.db_connection, law);
+            context.close_database();
         }
         QVERIFY(compact_database(folder.path(), "kesp2010.dat", test_password));
 

@@ -75,7 +75,7 @@ private slots:
     void answers_are_recorded_once_a_question_and_pass() {
         PracticeRun run;
         QDateTime now = start_time;
-        run.state.now = [&] { return now; };
+        run.context.now = [&] { return now; };
         run.choose(law);
         now = now.addSecs(7);
         run.answer_wrong();  // 101: wrong first, then right: one row, wrong
@@ -106,13 +106,13 @@ private slots:
 
     void the_window_shows_the_figures_with_the_clock_stopped() {
         PracticeRun run;
-        run.state.now = [] { return start_time; };
+        run.context.now = [] { return start_time; };
         write_fixture(run);
         // Two mock papers on the law subject, the later one passed.
         const exam::PaperRecord older{start_time.addDays(-2), law, 55, false, 1500, 20, 11};
         const exam::PaperRecord newer{start_time.addDays(-1), law, 80, true, 1800, 20, 16};
-        exam::save_paper_result(*run.state.db_connection, older);
-        exam::save_paper_result(*run.state.db_connection, newer);
+        exam::save_paper_result(*run.context.db_connection, older);
+        exam::save_paper_result(*run.context.db_connection, newer);
         PracticeWindow* main = run.choose(law);
         bool clock_ran = true;
         QList<QStringList> paper_rows;
@@ -170,8 +170,8 @@ private slots:
         axis_titles.sort();
         QCOMPARE(axis_titles, (QStringList{"日付", "正解率（％）", "解答数（問）"}));
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
-        QCOMPARE(hovered, ui::colour_from_text(run.state.settings().text(data::field::button_on)));
-        QCOMPARE(left, ui::colour_from_text(run.state.settings().text(data::field::button_off)));
+        QCOMPARE(hovered, ui::colour_from_text(run.context.settings().text(data::field::button_on)));
+        QCOMPARE(left, ui::colour_from_text(run.context.settings().text(data::field::button_off)));
         QCOMPARE(chosen_after_key, QString("航空通信"));
         // The papers of the chosen subject, newest first; none on the other.
         QCOMPARE(paper_rows, (QList<QStringList>{exam::history_texts(newer), exam::history_texts(older)}));
@@ -182,7 +182,7 @@ private slots:
 
     void chart_series_hold_the_last_thirty_days() {
         PracticeRun run;
-        run.state.now = [] { return start_time; };
+        run.context.now = [] { return start_time; };
         write_fixture(run);
         run.choose(law);
         int bar_count = 0;
@@ -208,7 +208,7 @@ private slots:
 
     void weak_pass_holds_exactly_the_weak_questions() {
         PracticeRun run;
-        run.state.now = [] { return start_time; };
+        run.context.now = [] { return start_time; };
         write_fixture(run);
         PracticeWindow* main = run.choose(weather);
         main->cmd[6]->click();  // a mark left behind by the pass that is given up
@@ -216,7 +216,7 @@ private slots:
             w->choose_subject(law);
             w->cmd[0]->click();
         });
-        QCOMPARE(run.state.current_subject, law);
+        QCOMPARE(run.session.current_subject, law);
         QVERIFY(main->windowTitle().contains(law));
         QVERIFY(main->lbl[8]->isVisible());
         QCOMPARE(main->lbl[8]->text(), QString("苦手な問題を練習しています"));
@@ -226,7 +226,7 @@ private slots:
         run.on_result(1, &seen);
         run.on_subject_form(4);
         for (int i = 0; i < 3; ++i) {
-            shown << run.state.question_rs->value(data::field::example_number).toInt();
+            shown << run.session.question_rs->value(data::field::example_number).toInt();
             if (i == 0) {
                 run.answer_wrong();
             }
@@ -240,7 +240,7 @@ private slots:
 
     void an_empty_weak_set_says_so() {
         PracticeRun run(sample_bank(1));
-        run.state.now = [] { return start_time; };
+        run.context.now = [] { return start_time; };
         PracticeWindow* main = run.choose(law);
         run.on_result(1);
         run.on_subject_form(4);
@@ -262,7 +262,7 @@ private slots:
     void clearing_asks_first_and_touches_one_subject() {
         QFETCH(bool, yes);
         PracticeRun run;
-        run.state.now = [] { return start_time; };
+        run.context.now = [] { return start_time; };
         write_fixture(run);
         run.choose(law);
         run.messages.queue(yes ? ui::MessageAnswer::yes : ui::MessageAnswer::no);

@@ -50,8 +50,8 @@ class TestSubjectForm : public QObject {
 
     std::unique_ptr<testing_support::OpenProgram> program_;
 
-    SubjectForm* open_form() {
-        auto* form = new SubjectForm(program_->application);
+    SubjectForm* open_form(bool from_menu = false) {
+        auto* form = new SubjectForm(program_->application, from_menu);
         form->show();
         return form;
     }
@@ -78,14 +78,14 @@ private slots:
         QVERIFY(form->Option1[0]->isChecked());  // the bank's default order is by number
         const QColor screen = ui::colour_from_value(data::default_settings()[data::field::screen_colour].toLongLong());
         QCOMPARE(form->palette().color(QPalette::Window), screen);
-        QCOMPARE(form->cmd[3]->back_colour(), ui::colour_from_text(program_->state.button_off_colour));
+        QCOMPARE(form->cmd[3]->back_colour(), ui::colour_from_text(program_->theme.button_off_colour));
     }
 
     // The options are painted in the screen colour, like the form around them, not in the
     // colour the style gives buttons.
     void the_order_options_wear_the_screen_colour() {
         const qint64 value = 0x2080C0;
-        data::Recordset& settings = program_->state.settings();
+        data::Recordset& settings = program_->context.settings();
         settings.set_value(data::field::screen_colour, value);
         settings.update();
         const QColor screen = ui::colour_from_value(value);
@@ -148,8 +148,8 @@ private slots:
 
     void hover_highlights_one_button_at_a_time() {
         SubjectForm* form = open_form();
-        const QColor on = ui::colour_from_text(program_->state.button_on_colour);
-        const QColor off = ui::colour_from_text(program_->state.button_off_colour);
+        const QColor on = ui::colour_from_text(program_->theme.button_on_colour);
+        const QColor off = ui::colour_from_text(program_->theme.button_off_colour);
         QVERIFY(on != off);
         auto highlighted = [&] {
             QList<int> lit;
@@ -162,15 +162,15 @@ private slots:
             });
             return lit;
         };
-        QCOMPARE(program_->state.hovered_button, 10);
+        QCOMPARE(program_->theme.hovered_button, 10);
         move_over(form->cmd[2]);
         QCOMPARE(highlighted(), QList<int>{2});
-        QCOMPARE(program_->state.hovered_button, 2);
+        QCOMPARE(program_->theme.hovered_button, 2);
         move_over(form->cmd[5]);
         QCOMPARE(highlighted(), QList<int>{5});
         move_over(form);
         QCOMPARE(highlighted(), QList<int>{});
-        QCOMPARE(program_->state.hovered_button, 10);
+        QCOMPARE(program_->theme.hovered_button, 10);
     }
 
     void pressing_a_button_shows_the_busy_pointer() {
@@ -182,14 +182,14 @@ private slots:
     void choosing_a_subject_opens_it_and_shows_the_practice_window() {
         QPointer<SubjectForm> form = open_form();
         QTest::mouseClick(form->cmd[4], Qt::LeftButton);
-        QCOMPARE(program_->state.current_subject, QString("航空法規"));
-        QCOMPARE(program_->state.question_rs->record_count(), 7);
-        QVERIFY(program_->state.question_rs);
-        QCOMPARE(program_->state.question_rs->table_name(), QString("航空法規"));
-        QCOMPARE(program_->state.question_rs->position(), 0);
-        QCOMPARE(program_->state.question_rs->value(data::field::number).toInt(), 1);
-        QVERIFY(program_->state.order_by_number);
-        QVERIFY(!program_->state.chooser_from_menu);
+        QCOMPARE(program_->session.current_subject, QString("航空法規"));
+        QCOMPARE(program_->session.question_rs->record_count(), 7);
+        QVERIFY(program_->session.question_rs);
+        QCOMPARE(program_->session.question_rs->table_name(), QString("航空法規"));
+        QCOMPARE(program_->session.question_rs->position(), 0);
+        QCOMPARE(program_->session.question_rs->value(data::field::number).toInt(), 1);
+        QVERIFY(program_->session.order_by_number);
+        QVERIFY(form->subject_chosen());
         PracticeWindow* main = program_->application.practice_window();
         QVERIFY(main && main->isVisible());
         QCOMPARE(main->windowTitle(), QString(" Soranote - 2010年版   【航空法規】"));
@@ -201,38 +201,40 @@ private slots:
         SubjectForm* form = open_form();
         QTest::mouseClick(form->Option1[1], Qt::LeftButton);
         QTest::mouseClick(form->cmd[0], Qt::LeftButton);
-        QCOMPARE(program_->state.current_subject, QString("航空工学"));
-        QCOMPARE(program_->state.question_rs->record_count(), 3);
-        QVERIFY(!program_->state.order_by_number);
+        QCOMPARE(program_->session.current_subject, QString("航空工学"));
+        QCOMPARE(program_->session.question_rs->record_count(), 3);
+        QVERIFY(!program_->session.order_by_number);
     }
 
     void from_the_menu_the_quit_button_only_closes() {
-        program_->state.chooser_from_menu = true;
-        QPointer<SubjectForm> form = open_form();
+        QPointer<SubjectForm> form = open_form(true);
         QCOMPARE(form->cmd[5]->text(), QString("閉じる"));
+        bool chosen = true;
+        connect(form, &QDialog::finished, this, [&, f = form.data()] { chosen = f->subject_chosen(); });
         QTest::mouseClick(form->cmd[5], Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!form);
-        QVERIFY(program_->state.chooser_from_menu);  // the caller sees that nothing was chosen
-        QVERIFY(program_->state.db_connection);
+        QVERIFY(!chosen);  // the caller sees that nothing was chosen
+        QVERIFY(program_->context.db_connection);
     }
 
     void at_start_up_the_quit_button_ends_the_program() {
         SubjectForm* form = open_form();
         QCOMPARE(form->cmd[5]->text(), QString("終  了"));
         QTest::mouseClick(form->cmd[5], Qt::LeftButton);
-        QVERIFY(!program_->state.db_connection);
-        QVERIFY(!program_->state.settings_rs);
+        QVERIFY(!program_->context.db_connection);
+        QVERIFY(!program_->context.settings_rs);
         QVERIFY(!program_->application.practice_window());
     }
 
     void the_close_box_chooses_nothing() {
-        program_->state.chooser_from_menu = true;
-        SubjectForm* form = open_form();
+        SubjectForm* form = open_form(true);
+        bool chosen = true;
+        connect(form, &QDialog::finished, this, [&, form] { chosen = form->subject_chosen(); });
         form->close();
-        QVERIFY(program_->state.chooser_from_menu);
-        QVERIFY(!program_->state.question_rs);
-        QVERIFY(program_->state.db_connection);
+        QVERIFY(!chosen);
+        QVERIFY(!program_->session.question_rs);
+        QVERIFY(program_->context.db_connection);
     }
 };
 

@@ -9,8 +9,12 @@ namespace testing_support {
 
 OpenProgram::OpenProgram(const std::vector<data::BankSubject>& bank,
                          const std::map<QString, QVariant>& settings_changes)
-    : folder(bank, settings_changes), state(folder.path()), application(state) {
-    if (app::open_question_database(state) != app::OpenOutcome::opened) {
+    : folder(bank, settings_changes),
+      context(folder.path()),
+      application(context),
+      session(application.session()),
+      theme(application.theme()) {
+    if (app::open_question_database(context) != app::OpenOutcome::opened) {
         qFatal("the test database did not open");
     }
 }

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "gui/app/application.h"
 #include "support/message_recorder.h"
 #include "support/program_folder.h"
@@ -21,8 +21,10 @@ public:
 
     ProgramFolder folder;
     MessageRecorder messages;
-    app::AppState state;
+    app::AppContext context;
     app::Application application;
+    practice::Session& session;
+    ui::ButtonTheme& theme;
 };
 
 }  // namespace testing_support

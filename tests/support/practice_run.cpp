@@ -15,8 +15,8 @@ namespace testing_support {
 PracticeRun::PracticeRun(const std::vector<data::BankSubject>& bank,
                          const std::map<QString, QVariant>& settings_changes, unsigned seed)
     : OpenProgram(bank, settings_changes) {
-    state.random = std::make_unique<SeededRandom>(seed);
-    state.time_of_day = [this] { return now; };
+    context.random = std::make_unique<SeededRandom>(seed);
+    context.now = [this] { return QDateTime(QDate::currentDate(), now); };
 }
 
 practice::PracticeWindow* PracticeRun::choose(const QString& subject, bool random_order) {
@@ -35,7 +35,7 @@ practice::PracticeWindow* PracticeRun::choose(const QString& subject, bool rando
 int PracticeRun::shown_number() const { return main()->lbl[6]->text().toInt(); }
 
 int PracticeRun::correct_choice() const {
-    return state.question_rs->value(data::field::correct).toInt();
+    return session.question_rs->value(data::field::correct).toInt();
 }
 
 void PracticeRun::answer_right() { main()->cmd[correct_choice()]->click(); }

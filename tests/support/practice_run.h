@@ -19,7 +19,7 @@ struct ResultSeen {
 };
 
 // A running program on a test folder, driven through its real windows, with its chance seeded and
-// its time of day set by the test.
+// its time of day set by the test (the date is today's).
 class PracticeRun : public OpenProgram {
 public:
     explicit PracticeRun(const std::vector<data::BankSubject>& bank = sample_bank(5),

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "core/app/open_database.h"
 #include "core/app/program_config.h"
 #include "core/app/single_instance.h"
@@ -132,7 +132,7 @@ int exchange_questions(const Arguments& a, QTextStream& err) {
         // Everything is read and checked before the database is opened.
         incoming = exchange::read_folder(a.folder, a.format);
     }
-    app::AppState state(QFileInfo(a.db).absolutePath());
+    app::AppContext state(QFileInfo(a.db).absolutePath());
     QString reason;
     // Export only reads: it opens the file read-only and leaves an older file as it is.
     const auto access = a.command == "export" ? app::Access::read_only : app::Access::read_write;

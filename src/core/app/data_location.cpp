@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 
 #ifndef SORANOTE_INSTALLED_DATA
 #define SORANOTE_INSTALLED_DATA "../share/soranote"
@@ -79,7 +79,7 @@ bool copy_private(const QString& from, const QString& to) {
 bool fill_from_template(const DataLocation& where) {
     const QDir folder(where.folder);
     const QDir from(where.template_folder);
-    const QString database = AppState::data_file_name();
+    const QString database = AppContext::data_file_name();
     if (!folder.exists(database)) {
         // A fresh database comes with the settings that open it; the database goes last, since
         // its presence is what marks the folder as filled.
@@ -96,7 +96,7 @@ bool fill_from_template(const DataLocation& where) {
 
 DataLocation choose_data_location(const QString& program_folder, const QString& user_folder,
                                   const QString& installed_folder) {
-    const QString database = QDir(program_folder).filePath(AppState::data_file_name());
+    const QString database = QDir(program_folder).filePath(AppContext::data_file_name());
     if (QFileInfo(database).isFile()) {
         // SQLite writes its journal beside the database, and the maintenance its working copies:
         // the folder must be writable as well as the file.
@@ -120,8 +120,8 @@ ClaimOutcome claim_data_folder(const DataLocation& where, std::unique_ptr<Single
     }
     if (!where.portable()) {
         // Nothing is made for a template that is not there.
-        const bool filled = QFileInfo::exists(QDir(where.folder).filePath(AppState::data_file_name()));
-        const QFileInfo template_database(QDir(where.template_folder).filePath(AppState::data_file_name()));
+        const bool filled = QFileInfo::exists(QDir(where.folder).filePath(AppContext::data_file_name()));
+        const QFileInfo template_database(QDir(where.template_folder).filePath(AppContext::data_file_name()));
         if (!filled && !(template_database.isFile() && template_database.isReadable())) {
             return ClaimOutcome::unusable;
         }

@@ -22,7 +22,7 @@ void attempt(Step&& step) {
 
 }  // namespace
 
-void run_shutdown(AppState& state, const data::StepHook& checkpoint) {
+void run_shutdown(AppContext& context, const data::StepHook& checkpoint) {
     int reached = 0;
     const auto pass = [&] {
         if (checkpoint) {
@@ -30,27 +30,27 @@ void run_shutdown(AppState& state, const data::StepHook& checkpoint) {
         }
     };
     // The recordsets point at the connection; once it is gone nothing of them may be touched.
-    const bool database_open = state.db_connection != nullptr;
+    const bool database_open = context.db_connection != nullptr;
     // A file SQLite has called damaged is never written again: no renumbering, no counter, no
     // compaction. Before the maintenance writes anything the whole file is checked once.
     bool checked = false;
     const auto writable = [&] {
-        if (!checked && database_open && !state.database_damaged) {
+        if (!checked && database_open && !context.database_damaged) {
             checked = true;
             attempt([&] {
-                state.database_damaged = true;
-                state.database_damaged = !state.db_connection->intact();
+                context.database_damaged = true;
+                context.database_damaged = !context.db_connection->intact();
             });
         }
-        return !state.database_damaged;
+        return !context.database_damaged;
     };
 
-    if (state.maintenance_due && database_open && writable()) {
+    if (context.maintenance_due && database_open && writable()) {
         using namespace data::table;
         for (const QString& t : {engineering, meteorology, navigation, communications, law}) {
             attempt([&] {
                 pass();
-                renumber_table(state, t, pass);
+                renumber_table(*context.db_connection, t, pass);
             });
         }
     }
@@ -59,24 +59,24 @@ void run_shutdown(AppState& state, const data::StepHook& checkpoint) {
         attempt([&] {
             pass();
             bool readable = false;
-            const qint64 launches = state.settings().value(data::field::launch_count).toLongLong(&readable);
+            const qint64 launches = context.settings().value(data::field::launch_count).toLongLong(&readable);
             if (!readable || launches <= launch_limit || !writable()) {
                 return;
             }
-            attempt([&] { state.settings().set_value(data::field::launch_count, 0); });
-            attempt([&] { state.settings_rs->update(); });
-            state.maintenance_due = true;
+            attempt([&] { context.settings().set_value(data::field::launch_count, 0); });
+            attempt([&] { context.settings_rs->update(); });
+            context.maintenance_due = true;
         });
     }
 
     attempt(pass);
-    state.close_database();
+    context.close_database();
 
-    if (state.maintenance_due && !state.database_damaged) {
+    if (context.maintenance_due && !context.database_damaged) {
         attempt([&] {
-            const std::optional<QString> password = read_database_password(state.ini_path());
+            const std::optional<QString> password = read_database_password(context.ini_path());
             if (password) {
-                data::compact_database(state.program_folder, AppState::data_file_name(), *password,
+                data::compact_database(context.program_folder, AppContext::data_file_name(), *password,
                                        [&](int) { pass(); });
             }
         });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "core/data/compaction.h"
 
 namespace app {
@@ -10,14 +10,14 @@ inline constexpr int launch_limit = 50;
 
 // The database part of closing the practice window, in this order: renumbering the five subject
 // tables when maintenance is due (the editor was opened), the launch counter (over the limit: back
-// to 0 and maintenance due), closing question_rs, settings_rs and the connection, and compacting
-// the database when maintenance is due. Every step is attempted on its own and nothing is
+// to 0 and maintenance due), closing the settings row and the connection (the caller has closed
+// its question sets), and compacting the database when maintenance is due. Every step is attempted on its own and nothing is
 // reported: the window closes whatever happens here. With the database already closed (the subject
 // chooser's quit) only the compaction is left to do.
 //
 // `checkpoint` is called with 1, 2, 3, ... before each step that runs (each table's renumbering
 // and its halfway point, the counter, the closing, each step of the compaction); the crash test stops
 // the process there.
-void run_shutdown(AppState& state, const data::StepHook& checkpoint = {});
+void run_shutdown(AppContext& context, const data::StepHook& checkpoint = {});
 
 }  // namespace app

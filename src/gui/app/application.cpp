@@ -26,13 +26,13 @@
 
 namespace app {
 
-Application::Application(AppState& state)
-    : tray_available([] { return QSystemTrayIcon::isSystemTrayAvailable(); }), state_(state) {
+Application::Application(AppContext& context)
+    : tray_available([] { return QSystemTrayIcon::isSystemTrayAvailable(); }), context_(context) {
     ui::init_resources();
 }
 
 Application::~Application() {
-    // The practice window reads the state on every tick; it must not outlive it.
+    // The practice window reads the context on every tick; it must not outlive it.
     delete main_;
     delete splash_;
     delete figure_.data();
@@ -40,7 +40,7 @@ Application::~Application() {
 }
 
 bool Application::start() {
-    switch (claim_data_folder(state_.location(), instance_)) {
+    switch (claim_data_folder(context_.location(), instance_)) {
         case ClaimOutcome::running:
             ui::inform(nullptr, "「Soranote」はすでに起動しています  ", ui::title_confirm);
             return false;
@@ -53,7 +53,7 @@ bool Application::start() {
             break;
     }
     QString reason;
-    switch (open_question_database(state_, &reason)) {
+    switch (open_question_database(context_, &reason)) {
         case OpenOutcome::not_found:
             ui::inform(nullptr, "問題データベースが見つかりません  ");
             return false;
@@ -69,7 +69,6 @@ bool Application::start() {
         case OpenOutcome::opened:
             break;
     }
-    state_.chooser_from_menu = false;
     splash_ = new StartForm([this] { splash_finished(); });
     splash_->show();
     return true;
@@ -91,10 +90,14 @@ practice::SubjectForm* Application::show_subject_form() {
     return form;
 }
 
-int Application::exec_subject_form() {
-    QPointer<practice::SubjectForm> form = new practice::SubjectForm(*this);
+bool Application::exec_subject_form(bool from_menu) {
+    QPointer<practice::SubjectForm> form = new practice::SubjectForm(*this, from_menu);
     emit subject_form_shown(form);
-    return form->exec();
+    bool chosen = false;
+    // The form deletes itself on close; what it did is taken just before.
+    connect(form, &QDialog::finished, this, [&chosen, f = form.data()] { chosen = f->subject_chosen(); });
+    form->exec();
+    return chosen;
 }
 
 void Application::show_practice_window() {
@@ -108,10 +111,13 @@ practice::PracticeWindow* Application::practice_window() const { return main_; }
 
 StartForm* Application::splash() const { return splash_; }
 
-int Application::exec_result_form(const practice::PassResult& result) {
-    QPointer<practice::ResultForm> form = new practice::ResultForm(*this, result);
+bool Application::exec_result_form(const practice::PassResult& result, bool after_wrong_ones_pass) {
+    QPointer<practice::ResultForm> form = new practice::ResultForm(*this, result, after_wrong_ones_pass);
     emit result_form_shown(form);
-    return form->exec();
+    bool again = false;
+    connect(form, &QDialog::finished, this, [&again, f = form.data()] { again = f->wrong_ones_again(); });
+    form->exec();
+    return again;
 }
 
 void Application::show_figure_window() {
@@ -123,7 +129,8 @@ void Application::show_figure_window(data::Recordset* record, std::function<QWid
     if (figure_) {
         return;
     }
-    auto* window = new practice::FigureWindow(state_, std::move(focus_home), nullptr, record);
+    auto* window =
+        new practice::FigureWindow(record ? record : session_.question_rs.get(), std::move(focus_home), nullptr);
     // The user's close box lets the window go as well; the next figure then gets a new one.
     connect(window, &practice::FigureWindow::closed, this, [this, window] {
         if (figure_ == window) {
@@ -145,7 +152,7 @@ void Application::close_figure_window() {
 practice::FigureWindow* Application::figure_window() const { return figure_; }
 
 void Application::exec_settings_dialog() {
-    QPointer<display::SettingsDialog> dialog = new display::SettingsDialog(state_, main_);
+    QPointer<display::SettingsDialog> dialog = new display::SettingsDialog(context_, main_);
     emit settings_dialog_shown(dialog);
     if (dialog) {
         dialog->exec();
@@ -155,7 +162,7 @@ void Application::exec_settings_dialog() {
 }
 
 void Application::exec_question_editor() {
-    if (!main_ || !state_.question_rs) {
+    if (!main_ || !session_.question_rs) {
         return;
     }
     // With the practice window hidden, the editor is often the only window on screen; closing
@@ -182,7 +189,7 @@ void Application::exec_question_editor() {
     });
     look.start();
     wait.exec();
-    if (editor || !main_ || !state_.db_connection) {
+    if (editor || !main_ || !context_.db_connection) {
         return;  // the program is ending
     }
     // The editor may have added, changed or deleted questions.
@@ -194,9 +201,8 @@ void Application::restart_subject() {
     // The new pass runs in the order the one under way ended with (number order after its
     // skipped questions came back), over every question from clear marks.
     const practice::PassSetup setup = main_->restart_setup();
-    state_.close_question_rs();
-    state_.question_rs = practice::open_pass_questions(*state_.db_connection, state_.current_subject, setup);
-    state_.redo_wrong = false;
+    session_.close_question_rs();
+    session_.question_rs = practice::open_pass_questions(*context_.db_connection, session_.current_subject, setup);
     main_->show();
     main_->start_pass(setup);
 }
@@ -220,15 +226,20 @@ void Application::exec_print_options() {
         }
     };
     QPointer<print::PrintOptionsDialog> dialog =
-        new print::PrintOptionsDialog(state_, printers(), resume_clock, main_);
+        new print::PrintOptionsDialog(theme_, printers(), resume_clock, main_);
     emit print_options_shown(dialog);
+    int print_mode = 0;
+    // The dialog goes as it closes; what it was asked for is taken just before.
+    if (dialog) {
+        connect(dialog, &QDialog::finished, this, [&print_mode, d = dialog.data()] { print_mode = d->print_mode(); });
+    }
     const bool print = dialog && dialog->exec() == QDialog::Accepted;
     delete dialog.data();
     if (!print) {
         return;
     }
-    QPointer<print::PrintingWindow> window =
-        new print::PrintingWindow(state_, printers(), main_, resume_clock, main_);
+    QPointer<print::PrintingWindow> window = new print::PrintingWindow(
+        {session_.question_rs.get(), session_.current_subject, print_mode}, printers(), main_, resume_clock, main_);
     emit printing_shown(window);
     if (window) {
         window->exec();
@@ -237,7 +248,7 @@ void Application::exec_print_options() {
 }
 
 void Application::exec_paper_window() {
-    if (!state_.db_connection || state_.current_subject.isEmpty()) {
+    if (!context_.db_connection || session_.current_subject.isEmpty()) {
         return;
     }
     const bool figure_was_up = figure_ != nullptr;
@@ -249,7 +260,7 @@ void Application::exec_paper_window() {
     }
     delete window.data();
     close_figure_window();
-    if (figure_was_up && main_ && state_.question_rs) {
+    if (figure_was_up && main_ && session_.question_rs) {
         show_figure_window();
     }
 }
@@ -261,7 +272,7 @@ int Application::exec_version_window() {
 }
 
 std::optional<study::WeakPassRequest> Application::exec_study_window() {
-    QPointer<study::StudyWindow> window = new study::StudyWindow(state_, state_.now().date(), main_);
+    QPointer<study::StudyWindow> window = new study::StudyWindow(context_, session_.current_subject, context_.now().date(), main_);
     emit study_window_shown(window);
     std::optional<study::WeakPassRequest> request;
     if (window) {
@@ -295,7 +306,8 @@ void Application::close_task_icon() { delete taskicon_.data(); }
 shell::TaskIcon* Application::task_icon() const { return taskicon_; }
 
 void Application::end_application(bool through_practice_close) {
-    state_.close_database();
+    session_.close_question_rs();
+    context_.close_database();
     close_figure_window();
     if (main_) {
         if (through_practice_close) {

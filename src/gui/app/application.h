@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "core/app/single_instance.h"
 #include "gui/app/start_form.h"
 #include "core/study/study_record.h"
@@ -59,25 +59,27 @@ namespace app {
 class Application : public QObject, public ui::Windows {
     Q_OBJECT
 public:
-    explicit Application(AppState& state);
+    explicit Application(AppContext& context);
     ~Application() override;
 
     // Start-up: refuses a second copy, opens the database and shows the splash. False when the
     // program must end now (the reason has been shown in a message box).
     bool start();
 
-    AppState& state() override { return state_; }
+    AppContext& context() override { return context_; }
+    practice::Session& session() override { return session_; }
+    ui::ButtonTheme& theme() override { return theme_; }
 
     // The subject chooser: modeless at start-up, modal from the practice window and after a run.
     practice::SubjectForm* show_subject_form();
-    int exec_subject_form() override;
+    bool exec_subject_form(bool from_menu) override;
 
     // The practice window, loaded on first use and then kept for the rest of the run.
     void show_practice_window() override;
     practice::PracticeWindow* practice_window() const;
 
-    // The result of a pass, modal.
-    int exec_result_form(const practice::PassResult& result) override;
+    // The result of a pass, modal. True when the trainee asked for the wrong ones again.
+    bool exec_result_form(const practice::PassResult& result, bool after_wrong_ones_pass) override;
 
     // The figure of the current question in its floating window; an open window is kept as it
     // is, so callers close it before they move to another question.
@@ -157,7 +159,9 @@ private:
     // them, from clear marks.
     void restart_subject();
 
-    AppState& state_;
+    AppContext& context_;
+    practice::Session session_;
+    ui::ButtonTheme theme_;
     std::unique_ptr<SingleInstance> instance_;
     QPointer<StartForm> splash_;
     QPointer<practice::PracticeWindow> main_;

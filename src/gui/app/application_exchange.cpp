@@ -72,7 +72,7 @@ QString Application::choose_folder_on_desktop(QWidget* parent, const QString& ca
 }
 
 void Application::exec_question_import() {
-    if (!main_ || !state_.db_connection) {
+    if (!main_ || !context_.db_connection) {
         return;
     }
     main_->timer[0].stop();
@@ -111,15 +111,15 @@ void Application::exec_question_import() {
     const QString intro = folder + " の" + kind + "から次の問題を読み込みます。\n\n";
     std::vector<exchange::SubjectCount> plans[2];
     try {
-        plans[0] = exchange::plan_import(*state_.db_connection, subjects, exchange::ImportMode::append);
-        plans[1] = exchange::plan_import(*state_.db_connection, subjects, exchange::ImportMode::replace);
+        plans[0] = exchange::plan_import(*context_.db_connection, subjects, exchange::ImportMode::append);
+        plans[1] = exchange::plan_import(*context_.db_connection, subjects, exchange::ImportMode::replace);
     } catch (const data::DataError& e) {
         ui::inform(main_, "問題を読み込めませんでした。データベースは変わっていません。\n\n" +
                               QString::fromStdString(e.what()) + "  ");
         return;
     }
     QPointer<exchange::ExchangeDialog> dialog =
-        new exchange::ExchangeDialog(state_, exchange::ExchangeDialog::Kind::read_in, intro, main_);
+        new exchange::ExchangeDialog(theme_, exchange::ExchangeDialog::Kind::read_in, intro, main_);
     dialog->set_summaries(intro + plan_lines(plans[0]), intro + plan_lines(plans[1]));
     emit exchange_dialog_shown(dialog);
     const bool go = dialog && dialog->exec() == QDialog::Accepted;
@@ -139,7 +139,7 @@ void Application::exec_question_import() {
         const bool written = exchange::run_with_progress(
             main_, "問題をデータベースに書き込んでいます...",
             [&](const exchange::Progress& p) {
-                counts = exchange::import_subjects(*state_.db_connection, subjects, mode, p);
+                counts = exchange::import_subjects(*context_.db_connection, subjects, mode, p);
             },
             shown);
         if (!written) {
@@ -158,13 +158,13 @@ void Application::exec_question_import() {
                      QString::number(c.total) + " 問)";
     }
     imported = true;
-    state_.maintenance_due = true;  // the shutdown compacts away the space of replaced questions
+    context_.maintenance_due = true;  // the shutdown compacts away the space of replaced questions
     ui::inform(main_, "問題を読み込みました。\n\n" + lines.join('\n') + "  ");
     restart_subject();
 }
 
 void Application::exec_question_export() {
-    if (!main_ || !state_.db_connection) {
+    if (!main_ || !context_.db_connection) {
         return;
     }
     main_->timer[0].stop();
@@ -178,7 +178,7 @@ void Application::exec_question_export() {
     } resume{*this};
 
     QPointer<exchange::ExchangeDialog> dialog = new exchange::ExchangeDialog(
-        state_, exchange::ExchangeDialog::Kind::write_out,
+        theme_, exchange::ExchangeDialog::Kind::write_out,
         "5 科目のすべての問題を、図とともに書き出します。\n\n"
         "次に選ぶフォルダーの中に新しいフォルダー「Soranote問題」を作り、そこに書き出します。",
         main_);
@@ -199,7 +199,7 @@ void Application::exec_question_export() {
         const bool written = exchange::run_with_progress(
             main_, "問題を書き出しています...",
             [&](const exchange::Progress& p) {
-                subjects = exchange::read_database(*state_.db_connection, p);
+                subjects = exchange::read_database(*context_.db_connection, p);
                 exchange::write_folder(subjects, target, format, p);
             },
             [this](QProgressDialog* d) { emit exchange_progress_shown(d); });

@@ -3,7 +3,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "core/app/data_location.h"
 #include "gui/app/application.h"
 #include "gui/app/guarded_application.h"
@@ -24,9 +24,9 @@ int main(int argc, char** argv) {
     const QString program_folder = QApplication::applicationDirPath();
     const app::DataLocation where = app::choose_data_location(program_folder, app::user_data_folder(),
                                                               app::installed_template_folder(program_folder));
-    app::AppState state(where.folder);
-    state.template_folder = where.template_folder;
-    app::Application application(state);
+    app::AppContext context(where.folder);
+    context.template_folder = where.template_folder;
+    app::Application application(context);
     QApplication::setWindowIcon(QIcon(":/assets/soranote.png"));
     if (!application.start()) {
         return 0;

@@ -9,7 +9,7 @@
 #include <array>
 #include <exception>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "core/data/schema.h"
 #include "gui/widgets/hover.h"
 #include "gui/widgets/colour.h"
@@ -52,7 +52,7 @@ const QString& SettingsDialog::colour_field(int i) {
     return fields.at(size_t(i));
 }
 
-SettingsDialog::SettingsDialog(app::AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
+SettingsDialog::SettingsDialog(app::AppContext& context, QWidget* parent) : QDialog(parent), context_(context) {
     setObjectName("setting");
     setWindowTitle(" 設定");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -157,7 +157,7 @@ void SettingsDialog::load() {
     for (const char* size : {"10", "11", "12", "13", "14"}) {
         cmb->addItem(size);
     }
-    data::Recordset& settings = state_.settings();
+    data::Recordset& settings = context_.settings();
     color.for_each([&](int i, QLabel* swatch) {
         paint_swatch(swatch, ui::colour_from_value(settings.value(colour_field(i)).toLongLong()));
     });
@@ -191,7 +191,7 @@ void SettingsDialog::color_double_click(int i) {
     }
     // A colour that cannot be stored is still shown; the next choice tries again.
     try {
-        data::Recordset& settings = state_.settings();
+        data::Recordset& settings = context_.settings();
         settings.set_value(colour_field(i), ui::colour_value(*chosen));
         settings.update();
     } catch (const std::exception&) {
@@ -201,7 +201,7 @@ void SettingsDialog::color_double_click(int i) {
 
 void SettingsDialog::cmd_click() {
     if (cmb->currentIndex() >= 0) {
-        data::Recordset& settings = state_.settings();
+        data::Recordset& settings = context_.settings();
         settings.set_value(data::field::font_size, cmb->currentText());
         settings.update();
     }
@@ -219,7 +219,7 @@ void SettingsDialog::done(int result) {
 }
 
 void SettingsDialog::store_check_boxes() {
-    data::Recordset& settings = state_.settings();
+    data::Recordset& settings = context_.settings();
     settings.set_value(data::field::underline_bold, Check1[0]->isChecked());
     settings.set_value(data::field::blank_bold, Check1[1]->isChecked());
     settings.set_value(data::field::error_character, Check1[2]->isChecked());
@@ -244,7 +244,7 @@ void SettingsDialog::paint_cmd() {
     // colour just chosen for ボタンON shows at the next hover.
     QColor colour = QApplication::palette().color(QPalette::Button);
     if (highlighted_ == 1) {
-        colour = ui::colour_from_value(state_.settings().value(data::field::button_on).toLongLong());
+        colour = ui::colour_from_value(context_.settings().value(data::field::button_on).toLongLong());
     }
     cmd->set_back_colour(colour);
 }

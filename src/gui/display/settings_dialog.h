@@ -11,7 +11,7 @@ class QGroupBox;
 class QLabel;
 
 namespace app {
-struct AppState;
+struct AppContext;
 }
 
 namespace display {
@@ -25,7 +25,7 @@ public:
     static constexpr int colour_count = 7;
     static inline const QString swatch_tip = QStringLiteral(" ダブルクリックして色を選択 ");
 
-    explicit SettingsDialog(app::AppState& state, QWidget* parent = nullptr);
+    explicit SettingsDialog(app::AppContext& context, QWidget* parent = nullptr);
 
     // The settings field that swatch i edits.
     static const QString& colour_field(int i);
@@ -54,7 +54,7 @@ private:
     void cmd_mouse_move();
     void paint_cmd();
 
-    app::AppState& state_;
+    app::AppContext& context_;
     int highlighted_ = 0;
     bool stored_on_close_ = false;
 };

@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <exception>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "gui/widgets/windows.h"
 #include "core/data/schema.h"
 #include "gui/widgets/colour.h"
@@ -63,14 +63,14 @@ QuestionEditor::QuestionEditor(ui::Windows& application, QWidget* parent)
     load();
 }
 
-app::AppState& QuestionEditor::state() { return application_.state(); }
+app::AppContext& QuestionEditor::context() { return application_.context(); }
 
 void QuestionEditor::build_controls() {
     QFont box_font(ui::proportional_font);
     box_font.setPointSizeF(11.25);
     hover_ = std::make_unique<display::ButtonHover>(
-        cmd, state().hovered_button, no_button, [this] { return ui::colour_from_text(state().button_on_colour); },
-        [this] { return ui::colour_from_text(state().button_off_colour); });
+        cmd, application_.theme().hovered_button, no_button, [this] { return application_.theme().on(); },
+        [this] { return application_.theme().off(); });
     // The text boxes are watched under index -1: moving over them clears the highlight.
     auto* hover_watcher = new ui::MouseMoveWatcher(
         [this](int i) { i < 0 ? hover_->over_background() : hover_->over_button(i); }, this);
@@ -178,9 +178,9 @@ void QuestionEditor::build_controls() {
 }
 
 void QuestionEditor::load() {
-    state().maintenance_due = true;
+    context().maintenance_due = true;
     form_.edit_mode = mode_browse;
-    const QColor off = ui::colour_from_text(state().button_off_colour);
+    const QColor off = application_.theme().off();
     cmd.for_each([&](int, ui::ColourButton* b) { b->set_back_colour(off); });
     for (int k = 1; k <= 5; ++k) {
         cmb->addItem(QString::number(k));
@@ -192,7 +192,7 @@ void QuestionEditor::load() {
 
 RecordPlace QuestionEditor::record_place() {
     RecordPlace place;
-    const data::Recordset* rs = state().question_rs.get();
+    const data::Recordset* rs = application_.session().question_rs.get();
     if (!rs) {
         return place;
     }
@@ -218,7 +218,7 @@ void QuestionEditor::update_navigation() {
 }
 
 void QuestionEditor::fill_from_record() {
-    const data::Recordset* rs = state().question_rs.get();
+    const data::Recordset* rs = application_.session().question_rs.get();
     // Each field by itself: one that cannot be read leaves its control as it was.
     auto read = [rs](const QString& field, auto&& show) {
         try {

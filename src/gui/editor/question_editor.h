@@ -19,7 +19,7 @@ class Windows;
 }  // namespace ui
 
 namespace app {
-struct AppState;
+struct AppContext;
 }  // namespace app
 
 namespace editor {
@@ -58,7 +58,7 @@ protected:
 private:
     void build_controls();
     void load();
-    app::AppState& state();
+    app::AppContext& context();
     RecordPlace record_place();
     void apply_form_state();
     EditorInput input() const;

@@ -2,7 +2,7 @@
 #include <QCheckBox>
 #include <exception>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "gui/widgets/windows.h"
 #include "core/data/data_error.h"
 #include "core/data/schema.h"
@@ -57,7 +57,7 @@ void QuestionEditor::cmd_click(int i) {
 }
 
 void QuestionEditor::move_to(int i) {
-    data::Recordset& rs = *state().question_rs;
+    data::Recordset& rs = *application_.session().question_rs;
     if (rs.record_count() == 0) {
         return;
     }
@@ -90,7 +90,7 @@ void QuestionEditor::new_question() {
     txt.for_each([](int, TextBox* box) { box->set_text(QString()); });
     Check1->setChecked(false);
     cmb->setCurrentIndex(cmb->findText("1"));
-    const int count = state().question_rs ? state().question_rs->record_count() : 0;
+    const int count = application_.session().question_rs ? application_.session().question_rs->record_count() : 0;
     lbl[2]->setText(QString::number(new_question_number(count)));
     txt[0]->setFocus();
 }
@@ -120,7 +120,7 @@ void QuestionEditor::register_question() {
     if (adding && !ui::confirm(this, "問題番号 " + lbl[2]->text() + " を登録しますか？  ")) {
         return;
     }
-    data::Recordset& rs = *state().question_rs;
+    data::Recordset& rs = *application_.session().question_rs;
     try {
         if (adding) {
             rs.add_new();
@@ -145,7 +145,7 @@ void QuestionEditor::register_question() {
 }
 
 void QuestionEditor::write_to_record() {
-    data::Recordset& rs = *state().question_rs;
+    data::Recordset& rs = *application_.session().question_rs;
     for (const auto& [field, value] : record_values(input())) {
         rs.set_value(field, value);
     }
@@ -159,7 +159,7 @@ void QuestionEditor::delete_question() {
     if (!ui::confirm(this, "問題番号 " + lbl[2]->text() + " を削除しますか？  ")) {
         return;
     }
-    data::Recordset& rs = *state().question_rs;
+    data::Recordset& rs = *application_.session().question_rs;
     rs.delete_current();
     // The question that followed takes the deleted one's place; after the last one, the one
     // before it.

@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "gui/widgets/windows.h"
 #include "core/data/schema.h"
 #include "core/editor/dropped_file.h"
@@ -94,11 +94,11 @@ void QuestionEditor::store_figure() {
     if (!pending_picture_.save(&buffer, "PNG")) {
         throw std::runtime_error("the figure could not be encoded");
     }
-    state().question_rs->set_value(data::field::figure, bytes);
+    application_.session().question_rs->set_value(data::field::figure, bytes);
 }
 
 void QuestionEditor::show_stored_figure() {
-    if (state().question_rs->value(data::field::figure).toByteArray().isEmpty()) {
+    if (application_.session().question_rs->value(data::field::figure).toByteArray().isEmpty()) {
         return;
     }
     application_.show_figure_window();

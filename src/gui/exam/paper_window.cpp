@@ -84,15 +84,15 @@ PaperWindow::PaperWindow(ui::Windows& application, QWidget* parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setMouseTracking(true);
     setFixedSize(twips(window_width), twips(window_height));
-    app::AppState& s = state();
-    setWindowTitle(" 模擬試験 【" + s.current_subject + "】");
-    paper_rs_ = data::open_recordset(*s.db_connection, s.current_subject);
+    app::AppContext& s = context();
+    setWindowTitle(" 模擬試験 【" + application_.session().current_subject + "】");
+    paper_rs_ = data::open_recordset(*s.db_connection, application_.session().current_subject);
     dealable_ = dealable_positions(*paper_rs_);
 
     hover_ = std::make_unique<display::ButtonHover>(
         cmd, hovered_, no_button,
-        [this] { return ui::colour_from_value(state().settings().value(data::field::button_on).toLongLong()); },
-        [this] { return ui::colour_from_value(state().settings().value(data::field::button_off).toLongLong()); });
+        [this] { return ui::colour_from_value(context().settings().value(data::field::button_on).toLongLong()); },
+        [this] { return ui::colour_from_value(context().settings().value(data::field::button_off).toLongLong()); });
     hover_watcher_ = new ui::MouseMoveWatcher([this](int i) { hover_->over_button(i); }, this);
 
     pages = new QStackedWidget(this);
@@ -115,7 +115,7 @@ PaperWindow::PaperWindow(ui::Windows& application, QWidget* parent)
 
 PaperWindow::~PaperWindow() { close_figure(); }
 
-app::AppState& PaperWindow::state() { return application_.state(); }
+app::AppContext& PaperWindow::context() { return application_.context(); }
 
 PaperWindow::Page PaperWindow::page() const { return Page(pages->currentIndex()); }
 
@@ -251,7 +251,7 @@ QWidget* PaperWindow::build_result_page() {
 }
 
 void PaperWindow::apply_theme() {
-    data::Recordset& settings = state().settings();
+    data::Recordset& settings = context().settings();
     const QColor screen = ui::colour_from_value(settings.value(data::field::screen_colour).toLongLong());
     const QColor question = ui::colour_from_value(settings.value(data::field::question_colour).toLongLong());
     for (ui::MoveSurface* surface : surfaces_) {
@@ -270,9 +270,9 @@ void PaperWindow::apply_theme() {
 }
 
 void PaperWindow::load_start_page() {
-    app::AppState& s = state();
-    settings_ = read_paper_settings(*s.db_connection, s.current_subject);
-    start_title->setText("模擬試験 【" + s.current_subject + "】");
+    app::AppContext& s = context();
+    settings_ = read_paper_settings(*s.db_connection, application_.session().current_subject);
+    start_title->setText("模擬試験 【" + application_.session().current_subject + "】");
     start_info->setText(QString("問題数 %1問　　制限時間 %2　　合格点 %3点 (100点満点)")
                             .arg(settings_.question_count)
                             .arg(minutes_text(settings_.minutes))
@@ -300,7 +300,7 @@ void PaperWindow::fill_history(QTreeWidget* list) {
     list->clear();
     std::vector<PaperRecord> history;
     try {
-        history = paper_history(*state().db_connection, state().current_subject);
+        history = paper_history(*context().db_connection, application_.session().current_subject);
     } catch (const data::DataError&) {
         // An unreadable history leaves the list empty; the paper itself does not need it.
     }
@@ -312,7 +312,7 @@ void PaperWindow::fill_history(QTreeWidget* list) {
 }
 
 void PaperWindow::open_settings() {
-    auto* dialog = new PaperSettingsDialog(*state().db_connection, this);
+    auto* dialog = new PaperSettingsDialog(*context().db_connection, this);
     emit settings_dialog_shown(dialog);
     dialog->exec();
     delete dialog;
@@ -321,7 +321,7 @@ void PaperWindow::open_settings() {
 }
 
 void PaperWindow::start_paper() {
-    app::AppState& s = state();
+    app::AppContext& s = context();
     if (bank_size() == 0) {
         return;
     }
@@ -350,7 +350,7 @@ void PaperWindow::start_paper() {
 }
 
 void PaperWindow::clock_tick() {
-    if (!countdown_.tick(practice::time_of_day_text(state().time_of_day()))) {
+    if (!countdown_.tick(practice::time_of_day_text(context().time_of_day()))) {
         return;
     }
     countdown_label->setText("残り " + practice::elapsed_text(countdown_.remaining()));
@@ -371,7 +371,7 @@ void PaperWindow::show_question(int i) {
     current_ = i;
     const PaperQuestion& q = paper_->question(i);
     paper_rs_->move_to(q.position);
-    data::Recordset& settings = state().settings();
+    data::Recordset& settings = context().settings();
     question_heading->setText(QString("問題 %1 / %2").arg(i + 1).arg(paper_->size()));
     view_->show_question(q, settings);
     {
@@ -400,7 +400,7 @@ void PaperWindow::show_question(int i) {
 
 void PaperWindow::paint_rows() {
     const PaperQuestion& q = paper_->question(current_);
-    data::Recordset& settings = state().settings();
+    data::Recordset& settings = context().settings();
     const QColor chosen = ui::colour_from_value(settings.value(data::field::button_on).toLongLong());
     for (int k = 1; k <= q.choice_count; ++k) {
         QColor back = Qt::white;
@@ -470,9 +470,9 @@ void PaperWindow::finish(bool by_timeout) {
     note_time_spent();
     paper_->hand_in();
     timed_out_ = by_timeout;
-    app::AppState& s = state();
+    app::AppContext& s = context();
     const PaperRecord record{s.now(),
-                             s.current_subject,
+                             application_.session().current_subject,
                              paper_->score(),
                              paper_->passed(settings_.pass_mark),
                              countdown_.used(),

@@ -23,7 +23,7 @@ class Windows;
 }  // namespace ui
 
 namespace app {
-struct AppState;
+struct AppContext;
 }  // namespace app
 
 namespace data {
@@ -111,7 +111,7 @@ protected:
     void reject() override;
 
 private:
-    app::AppState& state();
+    app::AppContext& context();
     QWidget* build_start_page();
     QWidget* build_paper_page();
     QWidget* build_result_page();

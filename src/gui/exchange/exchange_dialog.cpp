@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 
-#include "core/app/app_state.h"
+#include "gui/widgets/button_theme.h"
 #include "gui/widgets/colour.h"
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/palette.h"
@@ -16,8 +16,8 @@ namespace exchange {
 using ui::twips;
 using ui::twips_rect;
 
-ExchangeDialog::ExchangeDialog(app::AppState& state, Kind kind, const QString& summary, QWidget* parent)
-    : QDialog(parent), state_(state) {
+ExchangeDialog::ExchangeDialog(ui::ButtonTheme& theme, Kind kind, const QString& summary, QWidget* parent)
+    : QDialog(parent), theme_(theme) {
     const bool read_in = kind == Kind::read_in;
     setObjectName(read_in ? "question_import" : "question_export");
     setWindowTitle(read_in ? " 問題の読み込み" : " 問題の書き出し");
@@ -62,7 +62,7 @@ ExchangeDialog::ExchangeDialog(app::AppState& state, Kind kind, const QString& s
     const QStringList actions{"キャンセル", read_in ? "読み込む" : "書き出す"};
     const int lefts[] = {3720, 2520};
     hover_ = std::make_unique<display::ButtonHover>(
-        cmd, state_.hovered_button, no_button, [this] { return ui::colour_from_text(state_.button_on_colour); },
+        cmd, theme_.hovered_button, no_button, [this] { return theme_.on(); },
         [] { return QApplication::palette().color(QPalette::Button); });
     auto* watcher = new ui::MouseMoveWatcher([this](int i) { hover_->over_button(i); }, this);
     for (int i = 0; i < 2; ++i) {

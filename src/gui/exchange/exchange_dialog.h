@@ -11,9 +11,9 @@
 class QGroupBox;
 class QRadioButton;
 
-namespace app {
-struct AppState;
-}
+namespace ui {
+struct ButtonTheme;
+}  // namespace ui
 
 namespace exchange {
 
@@ -26,7 +26,7 @@ public:
     enum class Kind { read_in, write_out };
     static constexpr int no_button = 99;
 
-    ExchangeDialog(app::AppState& state, Kind kind, const QString& summary, QWidget* parent = nullptr);
+    ExchangeDialog(ui::ButtonTheme& theme, Kind kind, const QString& summary, QWidget* parent = nullptr);
 
     // True when the second option is chosen: replace, or CSV.
     bool second_option_chosen() const;
@@ -44,7 +44,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    app::AppState& state_;
+    ui::ButtonTheme& theme_;
     std::unique_ptr<display::ButtonHover> hover_;
 };
 

@@ -50,9 +50,9 @@ PracticeWindow::PracticeWindow(ui::Windows& application, QWidget* parent)
     load();
 }
 
-app::AppState& PracticeWindow::state() { return application_.state(); }
+app::AppContext& PracticeWindow::context() { return application_.context(); }
 
-const app::AppState& PracticeWindow::state_const() const { return application_.state(); }
+Session& PracticeWindow::session() { return application_.session(); }
 
 void PracticeWindow::build_controls() {
     surface_ = new ui::MoveSurface(this);
@@ -60,8 +60,8 @@ void PracticeWindow::build_controls() {
     surface_->setFixedSize(twips(11910), twips(8205));
     setCentralWidget(surface_);
     hover_ = std::make_unique<display::ButtonHover>(
-        cmd, state().hovered_button, no_button, [this] { return ui::colour_from_text(state().button_on_colour); },
-        [this] { return ui::colour_from_text(state().button_off_colour); });
+        cmd, application_.theme().hovered_button, no_button, [this] { return application_.theme().on(); },
+        [this] { return application_.theme().off(); });
     connect(surface_, &ui::MoveSurface::mouse_moved, this, [this] { hover_->over_background(); });
     hover_watcher_ = new ui::MouseMoveWatcher([this](int i) { hover_->over_button(i); }, this);
 
@@ -217,7 +217,7 @@ void PracticeWindow::build_menu() {
 }
 
 void PracticeWindow::load() {
-    app::AppState& s = state();
+    app::AppContext& s = context();
     s.maintenance_due = false;
     // The marks of a run start clear.
     clear_marks_of_question_set();
@@ -231,8 +231,7 @@ void PracticeWindow::load() {
     if (s.random->below(1000) == 999) {
         error_picture_index_ = 1;
     }
-    caption_prefix_ = " Soranote - " + QString::number(app::AppState::data_version) + "年版   ";
-    s.redo_wrong = false;
+    caption_prefix_ = " Soranote - " + QString::number(app::AppContext::data_version) + "年版   ";
     editor_unlock_open_ = true;
     unlock_ticks_ = 0;
     Picture1.for_each([this](int, QLabel* p) { p->move((surface_->width() - p->width()) / 2, p->y()); });
@@ -241,7 +240,7 @@ void PracticeWindow::load() {
 }
 
 void PracticeWindow::apply_theme() {
-    data::Recordset& settings = state().settings();
+    data::Recordset& settings = context().settings();
     auto colour = [&](const QString& f) { return ui::colour_from_value(settings.value(f).toLongLong()); };
     const QColor screen = colour(data::field::screen_colour);
     const QColor question = colour(data::field::question_colour);
@@ -253,8 +252,8 @@ void PracticeWindow::apply_theme() {
     for (int i : {6, 7, 9, 10, 11, 12}) {
         set_text_colour(lbl[i], question);
     }
-    state().button_on_colour = settings.text(data::field::button_on);
-    state().button_off_colour = settings.text(data::field::button_off);
+    application_.theme().button_on_colour = settings.text(data::field::button_on);
+    application_.theme().button_off_colour = settings.text(data::field::button_off);
     hover_->reset();
     set_back_colour(Picture1[0], screen);
 }
@@ -285,7 +284,7 @@ void PracticeWindow::label_double_click(int i) {
         return;
     }
     menu_question->setVisible(true);
-    data::Recordset& settings = state().settings();
+    data::Recordset& settings = context().settings();
     settings.set_value(data::field::question_order, true);
     settings.update();
 }
@@ -314,7 +313,7 @@ void PracticeWindow::timer_tick(int i) {
 }
 
 void PracticeWindow::clock_tick() {
-    if (!pass_ || !pass_->tick(time_of_day_text(state().time_of_day()))) {
+    if (!pass_ || !pass_->tick(time_of_day_text(context().time_of_day()))) {
         return;
     }
     if (pass_->clock().time_is_up()) {
@@ -327,21 +326,17 @@ void PracticeWindow::clock_tick() {
 }
 
 void PracticeWindow::menu_subject_click() {
-    app::AppState& s = state();
-    s.chooser_from_menu = true;
+    app::AppContext& s = context();
     timer[0].stop();
-    application_.exec_subject_form();
-    if (s.chooser_from_menu) {
-        s.chooser_from_menu = false;
+    if (!application_.exec_subject_form(true)) {
         timer[0].start();
         return;
     }
-    if (!s.question_rs) {
+    if (!session().question_rs) {
         return;
     }
     // A subject chosen from the menu gets its numbers made 1..N again, in their present order.
-    reset_marks(*s.db_connection, *s.question_rs, MarkReset::renumber_and_clear);
-    s.redo_wrong = false;
+    reset_marks(*s.db_connection, *session().question_rs, MarkReset::renumber_and_clear);
     start_pass(chosen_setup());
 }
 
@@ -389,7 +384,9 @@ void PracticeWindow::closeEvent(QCloseEvent* event) {
     if (!discarding_) {
         application_.close_figure_window();
         application_.close_task_icon();
-        app::run_shutdown(state());
+        // The question set goes before the connection it reads through.
+        session().close_question_rs();
+        app::run_shutdown(context());
     }
     event->accept();
     QCoreApplication::quit();  // leaves every event loop; does nothing outside one

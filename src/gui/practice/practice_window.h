@@ -22,10 +22,12 @@ class Windows;
 }  // namespace ui
 
 namespace app {
-struct AppState;
+struct AppContext;
 }  // namespace app
 
 namespace practice {
+
+struct Session;
 
 // The practice window `main`: one question at a time, its answer rows, the progress strip and
 // the clock. Loaded by the first subject choice and kept until the program ends.
@@ -97,8 +99,8 @@ private:
     void build_controls();
     void build_menu();
     void load();
-    app::AppState& state();
-    const app::AppState& state_const() const;
+    app::AppContext& context();
+    Session& session();
     bool on_question() const;
     void set_skip_available(bool available);
 

@@ -30,33 +30,33 @@ PassSetup PracticeWindow::restart_setup() const {
 
 PassSetup PracticeWindow::chosen_setup() const {
     PassSetup setup;
-    setup.order_by_number = state_const().order_by_number;
+    setup.order_by_number = application_.session().order_by_number;
     return setup;
 }
 
 void PracticeWindow::clear_marks_of_question_set() {
-    app::AppState& s = state();
-    if (!s.question_rs) {
+    app::AppContext& s = context();
+    if (!session().question_rs) {
         return;
     }
-    reset_marks(*s.db_connection, *s.question_rs, MarkReset::wrong_and_skipped);
+    reset_marks(*s.db_connection, *session().question_rs, MarkReset::wrong_and_skipped);
 }
 
 void PracticeWindow::start_pass(const PassSetup& setup) {
-    app::AppState& s = state();
+    app::AppContext& s = context();
     lbl[8]->hide();
     if (setup.kind != PassSetup::Kind::whole) {
-        s.close_question_rs();
-        s.question_rs = open_pass_questions(*s.db_connection, s.current_subject, setup);
+        session().close_question_rs();
+        session().question_rs = open_pass_questions(*s.db_connection, session().current_subject, setup);
     }
     if (setup.kind == PassSetup::Kind::wrong_again) {
         lbl[8]->setText("不正解だった問題をやり直しています");
         lbl[8]->show();
     }
-    setWindowTitle(caption_prefix_ + "【" + s.current_subject + "】");
+    setWindowTitle(caption_prefix_ + "【" + session().current_subject + "】");
     pass_.emplace(*s.db_connection, *s.random, [&s] { return s.now(); });
     pass_->recorder().enabled = recording_;
-    pass_->start(s.question_rs.get(), s.current_subject, setup, time_of_day_text(s.time_of_day()));
+    pass_->start(session().question_rs.get(), session().current_subject, setup, time_of_day_text(s.time_of_day()));
     lbl[7]->setText(progress_text(pass_->progress(), pass_->total()));
     if (pass_->on_question()) {
         show_question();
@@ -87,10 +87,9 @@ void PracticeWindow::start_pass(const PassSetup& setup) {
 }
 
 void PracticeWindow::start_weak_pass(const study::WeakPassRequest& request) {
-    app::AppState& s = state();
+    app::AppContext& s = context();
     application_.close_figure_window();
-    s.current_subject = request.subject;
-    s.redo_wrong = false;
+    session().current_subject = request.subject;
     PassSetup setup;
     setup.kind = PassSetup::Kind::weak;
     setup.order_by_number = s.settings().flag(data::field::question_order);
@@ -100,7 +99,7 @@ void PracticeWindow::start_weak_pass(const study::WeakPassRequest& request) {
 }
 
 void PracticeWindow::show_question() {
-    app::AppState& s = state();
+    app::AppContext& s = context();
     const DealtQuestion& q = pass_->current();
     hide_rows();
     lbl[6]->setText(q.number);
@@ -134,7 +133,7 @@ void PracticeWindow::hide_rows() {
 }
 
 void PracticeWindow::render_question_text() {
-    view_->render_text(on_question() ? pass_->current().text : QString(), state().settings());
+    view_->render_text(on_question() ? pass_->current().text : QString(), context().settings());
 }
 
 void PracticeWindow::cmd_click(int i) {
@@ -173,7 +172,7 @@ void PracticeWindow::answer(int k) {
             next_question();
             break;
         case PracticePass::Answer::wrong:
-            if (state().settings().flag(data::field::error_character)) {
+            if (context().settings().flag(data::field::error_character)) {
                 show_error_character();
             }
             cmd[k]->setEnabled(false);
@@ -225,18 +224,19 @@ void PracticeWindow::next_question() {
 // The end of a pass: the counts, the result window, then a redo pass or another subject.
 // False when nothing more is to be done here (a redo pass has started, or the program ends).
 bool PracticeWindow::finish_pass() {
-    app::AppState& s = state();
+    app::AppContext& s = context();
     lbl[7]->setText(progress_text(pass_->progress(), pass_->total()));
     timer[0].stop();
-    application_.exec_result_form(pass_->result());
+    const bool again = application_.exec_result_form(pass_->result(),
+                                                     pass_->setup().kind == PassSetup::Kind::wrong_again);
     if (!s.db_connection) {
         return false;  // the result window ended the program
     }
-    if (s.redo_wrong) {
+    if (again) {
         start_pass(pass_->wrong_again_setup());  // a redo pass may be skipped through like any other
         return false;
     }
-    application_.exec_subject_form();
+    application_.exec_subject_form(false);
     return s.db_connection != nullptr;
 }
 

@@ -14,8 +14,9 @@
 
 namespace practice {
 
-ResultForm::ResultForm(ui::Windows& application, const PassResult& result, QWidget* parent)
-    : QDialog(parent), application_(application), result_(result) {
+ResultForm::ResultForm(ui::Windows& application, const PassResult& result, bool after_wrong_ones_pass,
+                       QWidget* parent)
+    : QDialog(parent), application_(application), result_(result), again_(after_wrong_ones_pass) {
     using ui::twips;
     setObjectName("result");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -47,7 +48,7 @@ ResultForm::ResultForm(ui::Windows& application, const PassResult& result, QWidg
     hover_ = std::make_unique<display::ButtonHover>(
         cmd, result_hovered_, no_button,
         [this] {
-            return ui::colour_from_value(application_.state().settings().value(data::field::button_on).toLongLong());
+            return ui::colour_from_value(application_.context().settings().value(data::field::button_on).toLongLong());
         },
         [] { return QApplication::palette().color(QPalette::Button); });
     hover_watcher_ = new ui::MouseMoveWatcher([this](int i) { hover_->over_button(i); }, this);
@@ -77,20 +78,19 @@ void ResultForm::done(int r) {
     // After a pass without a wrong answer there is nothing to redo: closing the window (close
     // box, Escape) goes on as "他の科目を学習する" does, whatever the pass before it was.
     if (result_.wrong == 0) {
-        application_.state().redo_wrong = false;
+        again_ = false;
     }
     QDialog::done(r);
 }
 
 void ResultForm::cmd_click(int i) {
-    app::AppState& s = application_.state();
     switch (i) {
         case 0:
-            s.redo_wrong = true;
+            again_ = true;
             close();
             break;
         case 1:
-            s.redo_wrong = false;
+            again_ = false;
             close();
             break;
         default:

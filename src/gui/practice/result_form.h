@@ -21,7 +21,13 @@ class ResultForm : public QDialog {
     Q_OBJECT
 public:
     static constexpr int no_button = 9;
-    ResultForm(ui::Windows& application, const PassResult& result, QWidget* parent = nullptr);
+    // `after_wrong_ones_pass`: the pass was itself one of the wrong ones again, and closing the
+    // window without a choice then goes on as that choice did.
+    ResultForm(ui::Windows& application, const PassResult& result, bool after_wrong_ones_pass,
+               QWidget* parent = nullptr);
+
+    // The trainee asked for the wrong ones again.
+    bool wrong_ones_again() const { return again_; }
 
     ui::ControlArray<QLabel> lbl;
     ui::ControlArray<ui::ColourButton> cmd;
@@ -37,6 +43,7 @@ private:
 
     ui::Windows& application_;
     PassResult result_;
+    bool again_;
     ui::MouseMoveWatcher* hover_watcher_;
     std::unique_ptr<display::ButtonHover> hover_;
     int result_hovered_ = no_button;

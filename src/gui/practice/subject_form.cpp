@@ -30,8 +30,8 @@ void ignoring_errors(Step step) {
 
 }  // namespace
 
-SubjectForm::SubjectForm(ui::Windows& application, QWidget* parent)
-    : QDialog(parent), application_(application) {
+SubjectForm::SubjectForm(ui::Windows& application, bool from_menu, QWidget* parent)
+    : QDialog(parent), application_(application), from_menu_(from_menu) {
     setObjectName("subject");
     setWindowTitle(" 科目選択");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -39,10 +39,9 @@ SubjectForm::SubjectForm(ui::Windows& application, QWidget* parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(ui::twips(3780), ui::twips(5640));
 
-    app::AppState& shared = application_.state();
+    ui::ButtonTheme& theme = application_.theme();
     hover_ = std::make_unique<display::ButtonHover>(
-        cmd, shared.hovered_button, no_button, [&shared] { return ui::colour_from_text(shared.button_on_colour); },
-        [&shared] { return ui::colour_from_text(shared.button_off_colour); });
+        cmd, theme.hovered_button, no_button, [&theme] { return theme.on(); }, [&theme] { return theme.off(); });
     hover_watcher_ = new ui::MouseMoveWatcher([this](int i) { hover_->over_button(i); }, this);
     const auto& subjects = data::subject_tables_on_form();
     for (int i = 0; i <= quit_index; ++i) {
@@ -73,10 +72,9 @@ SubjectForm::SubjectForm(ui::Windows& application, QWidget* parent)
 }
 
 void SubjectForm::load() {
-    app::AppState& state = application_.state();
-    data::Recordset& settings = state.settings();
-    state.button_on_colour = settings.text(data::field::button_on);
-    state.button_off_colour = settings.text(data::field::button_off);
+    data::Recordset& settings = application_.context().settings();
+    application_.theme().button_on_colour = settings.text(data::field::button_on);
+    application_.theme().button_off_colour = settings.text(data::field::button_off);
     const QColor screen = ui::colour_from_value(settings.value(data::field::screen_colour).toLongLong());
     ui::set_back_colour(this, screen);
     ui::set_back_colour(frame, screen);
@@ -85,13 +83,13 @@ void SubjectForm::load() {
     const int selected = settings.flag(data::field::question_order) ? 0 : 1;
     // Selecting the option stores the same value back, as any change of the selection does.
     Option1[selected]->setChecked(true);
-    if (state.chooser_from_menu) {
+    if (from_menu_) {
         cmd[quit_index]->setText("閉じる");
     }
 }
 
 void SubjectForm::option_click(int i) {
-    data::Recordset& settings = application_.state().settings();
+    data::Recordset& settings = application_.context().settings();
     settings.set_value(data::field::question_order, i == 0);
     settings.update();
 }
@@ -114,9 +112,8 @@ bool SubjectForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SubjectForm::cmd_click(int i) {
-    app::AppState& state = application_.state();
     if (i == quit_index) {
-        if (state.chooser_from_menu) {
+        if (from_menu_) {
             close();
             return;
         }
@@ -127,16 +124,17 @@ void SubjectForm::cmd_click(int i) {
 }
 
 void SubjectForm::choose_subject(int i) {
-    app::AppState& state = application_.state();
+    app::AppContext& context = application_.context();
+    practice::Session& session = application_.session();
     const QString table_name = cmd[i]->text();
     // The subject is read whole before anything else changes: a table that cannot be read leaves
     // the chooser up and the question set of the last subject as it was.
     std::unique_ptr<data::Recordset> questions;
     try {
-        if (!state.db_connection) {
+        if (!context.db_connection) {
             throw data::DataError("the database is closed");
         }
-        const QStringList missing = data::missing_schema(*state.db_connection, table_name);
+        const QStringList missing = data::missing_schema(*context.db_connection, table_name);
         if (missing == QStringList{table_name}) {
             refuse_subject(i, "科目の表がありません");
             return;
@@ -145,16 +143,16 @@ void SubjectForm::choose_subject(int i) {
             refuse_subject(i, "項目「" + missing.join("」「") + "」がありません");
             return;
         }
-        questions = data::open_recordset(*state.db_connection, table_name);
+        questions = data::open_recordset(*context.db_connection, table_name);
     } catch (const data::DataError& e) {
         refuse_subject(i, e);
         return;
     }
-    ignoring_errors([&] { state.current_subject = table_name; });
-    ignoring_errors([&] { state.close_question_rs(); });
-    state.question_rs = std::move(questions);
-    ignoring_errors([&] { state.order_by_number = Option1[0]->isChecked(); });
-    ignoring_errors([&] { state.chooser_from_menu = false; });
+    ignoring_errors([&] { session.current_subject = table_name; });
+    ignoring_errors([&] { session.close_question_rs(); });
+    session.question_rs = std::move(questions);
+    ignoring_errors([&] { session.order_by_number = Option1[0]->isChecked(); });
+    chosen_ = true;
     // A figure left from the last run goes before the practice window shows its first
     // question, so that the first question's own figure stays up.
     ignoring_errors([&] { application_.close_figure_window(); });
@@ -171,7 +169,7 @@ void SubjectForm::choose_subject(int i) {
 void SubjectForm::refuse_subject(int i, const data::DataError& error) {
     if (error.damaged()) {
         // Nothing more is written to a damaged file: no marks, no counter, no maintenance.
-        application_.state().database_damaged = true;
+        application_.context().database_damaged = true;
         ui::inform(this, "問題データベースが壊れているため、「" + cmd[i]->text() +
                              "」を開けません。\n問題データベースには何も書き込まずに終了します  ");
         close();

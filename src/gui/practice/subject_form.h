@@ -23,7 +23,11 @@ namespace practice {
 class SubjectForm : public QDialog {
     Q_OBJECT
 public:
-    explicit SubjectForm(ui::Windows& application, QWidget* parent = nullptr);
+    // From the practice window's menu the quit button only closes the form.
+    explicit SubjectForm(ui::Windows& application, bool from_menu = false, QWidget* parent = nullptr);
+
+    // A subject was chosen: it is the session's now, and the practice window shows it.
+    bool subject_chosen() const { return chosen_; }
 
     ui::ControlArray<ui::ColourButton> cmd;
     ui::ControlArray<QRadioButton> Option1;
@@ -44,6 +48,8 @@ private:
     void refuse_subject(int i, const QString& reason);
 
     ui::Windows& application_;
+    const bool from_menu_;
+    bool chosen_ = false;
     ui::MouseMoveWatcher* hover_watcher_;
     std::unique_ptr<display::ButtonHover> hover_;
 };

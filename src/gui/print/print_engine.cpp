@@ -4,7 +4,6 @@
 #include <QPageSize>
 #include <exception>
 
-#include "core/app/app_state.h"
 #include "gui/print/printers.h"
 
 namespace print {
@@ -86,17 +85,17 @@ void PainterSurface::new_page() {
     }
 }
 
-JobOutcome run_print_job(app::AppState& state, QPrinter& printer, const QString& printer_name,
+JobOutcome run_print_job(const PrintRequest& request, QPrinter& printer, const QString& printer_name,
                          const PrintJob::Clock& now, JobCheck* check) {
     JobOutcome outcome;
-    if (!state.question_rs || !has_something_to_print(*state.question_rs, state.print_mode)) {
+    if (!request.questions || !has_something_to_print(*request.questions, request.print_mode)) {
         outcome.message = "印刷する問題がありません  ";
         return outcome;
     }
     // A job that would stop on its data is refused before a page is made: a printer queue
     // would print whatever had been made by then.
     try {
-        check_answer_lines(*state.question_rs, state.print_mode);
+        check_answer_lines(*request.questions, request.print_mode);
     } catch (const PrintError& e) {
         outcome.message = e.message();
         return outcome;
@@ -119,7 +118,7 @@ JobOutcome run_print_job(app::AppState& state, QPrinter& printer, const QString&
     }
     try {
         outcome.pages =
-            print_question_set(*state.question_rs, state.print_mode, state.current_subject, *surface, now);
+            print_question_set(*request.questions, request.print_mode, request.subject, *surface, now);
         surface->finish();
     } catch (const std::exception& e) {
         surface->abandon();

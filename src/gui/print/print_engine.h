@@ -9,9 +9,9 @@
 
 #include "core/print/print_job.h"
 
-namespace app {
-struct AppState;
-}
+namespace data {
+class Recordset;
+}  // namespace data
 
 namespace print {
 
@@ -62,11 +62,18 @@ struct JobOutcome {
 
 class JobCheck;
 
-// The print job: the current question or every question of `question_rs`, as print_mode says,
-// on `printer` (called `printer_name` in messages). `question_rs` is left on the record it
-// stood on. With a `check`, nothing is made when the printer's queue does not take jobs, and a
+// What the trainee asked to print: the current question of `questions` or every one, with or
+// without the answers, as `print_mode` says, headed with `subject`.
+struct PrintRequest {
+    data::Recordset* questions = nullptr;
+    QString subject;
+    int print_mode = 1;
+};
+
+// The print job for `request` on `printer` (called `printer_name` in messages). The question set
+// is left on the record it stood on. With a `check`, nothing is made when the printer's queue does not take jobs, and a
 // document the queue did not take counts as not printed.
-JobOutcome run_print_job(app::AppState& state, QPrinter& printer, const QString& printer_name,
+JobOutcome run_print_job(const PrintRequest& request, QPrinter& printer, const QString& printer_name,
                          const PrintJob::Clock& now, JobCheck* check = nullptr);
 
 }  // namespace print

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QStyleOptionComboBox>
 
-#include "core/app/app_state.h"
+#include "gui/widgets/button_theme.h"
 #include "core/print/print_text.h"
 #include "gui/print/printers.h"
 #include "gui/widgets/colour.h"
@@ -21,9 +21,9 @@ namespace print {
 using ui::twips;
 using ui::twips_rect;
 
-PrintOptionsDialog::PrintOptionsDialog(app::AppState& state, PrinterSetup& printers,
+PrintOptionsDialog::PrintOptionsDialog(ui::ButtonTheme& theme, PrinterSetup& printers,
                                        std::function<void()> resume_clock, QWidget* parent)
-    : QDialog(parent), state_(state), printers_(printers), resume_clock_(std::move(resume_clock)) {
+    : QDialog(parent), theme_(theme), printers_(printers), resume_clock_(std::move(resume_clock)) {
     setObjectName("printselect");
     setWindowTitle(" 印刷");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -69,7 +69,7 @@ void PrintOptionsDialog::build_controls() {
     const int lefts[] = {2745, 1545};
     // The buttons go back to the system's face, not to ボタンOFF.
     hover_ = std::make_unique<display::ButtonHover>(
-        cmd, state_.hovered_button, no_button, [this] { return ui::colour_from_text(state_.button_on_colour); },
+        cmd, theme_.hovered_button, no_button, [this] { return theme_.on(); },
         [] { return QApplication::palette().color(QPalette::Button); });
     auto* watcher = new ui::MouseMoveWatcher([this](int i) { hover_->over_button(i); }, this);
     for (int i = 0; i < 2; ++i) {
@@ -154,7 +154,7 @@ void PrintOptionsDialog::print_click() {
     }
     // Only the box of the chosen row counts; a greyed tick counts as a tick.
     const int row = Option1[1]->isChecked() ? 1 : 0;
-    state_.print_mode = print_mode_for(row == 1, Check1[row]->checkState() != Qt::Unchecked);
+    print_mode_ = print_mode_for(row == 1, Check1[row]->checkState() != Qt::Unchecked);
     printing_ = true;
     accept();
 }

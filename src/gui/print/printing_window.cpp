@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 
-#include "core/app/app_state.h"
 #include "gui/print/printers.h"
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/message_box.h"
@@ -14,10 +13,10 @@
 
 namespace print {
 
-PrintingWindow::PrintingWindow(app::AppState& state, const PrinterSetup& printers, QWidget* main,
+PrintingWindow::PrintingWindow(PrintRequest request, const PrinterSetup& printers, QWidget* main,
                                std::function<void()> resume_clock, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      state_(state),
+      request_(std::move(request)),
       printers_(printers),
       main_(main),
       resume_clock_(std::move(resume_clock)) {
@@ -79,7 +78,7 @@ void PrintingWindow::run_job() {
                                                                    : "プリンター「" + name + "」が見つかりません  ";
         } else {
             const std::unique_ptr<JobCheck> check = printers_.list().job_check(name);
-            outcome_ = run_print_job(state_, *printer, name, now, check.get());
+            outcome_ = run_print_job(request_, *printer, name, now, check.get());
         }
     } catch (const std::exception&) {
         outcome_ = JobOutcome{};

@@ -10,9 +10,6 @@
 
 class QLabel;
 
-namespace app {
-struct AppState;
-}
 namespace ui {
 class RectangleShape;
 }
@@ -29,7 +26,7 @@ class PrintingWindow : public QDialog {
 public:
     static constexpr int job_delay_ms = 1000;
 
-    PrintingWindow(app::AppState& state, const PrinterSetup& printers, QWidget* main,
+    PrintingWindow(PrintRequest request, const PrinterSetup& printers, QWidget* main,
                    std::function<void()> resume_clock, QWidget* parent = nullptr);
 
     // The date and time of the page headers; tests set their own.
@@ -37,6 +34,7 @@ public:
 
     bool print_done() const { return print_done_; }
     const JobOutcome& outcome() const { return outcome_; }
+    const PrintRequest& request() const { return request_; }
 
     ui::RectangleShape* Shape = nullptr;
     QLabel* lbl = nullptr;
@@ -51,7 +49,7 @@ private:
     void timer_tick();
     void run_job();
 
-    app::AppState& state_;
+    PrintRequest request_;
     const PrinterSetup& printers_;
     QPointer<QWidget> main_;
     std::function<void()> resume_clock_;

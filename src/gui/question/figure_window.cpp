@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <exception>
 
-#include "core/app/app_state.h"
+#include "core/data/recordset.h"
 #include "core/data/schema.h"
 #include "core/practice/figure_placement.h"
 
@@ -36,11 +36,9 @@ QImage decode_figure(const QByteArray& bytes) {
     return image;
 }
 
-FigureWindow::FigureWindow(app::AppState& state, std::function<QWidget*()> focus_home, QWidget* parent,
-                           data::Recordset* record)
+FigureWindow::FigureWindow(data::Recordset* record, std::function<QWidget*()> focus_home, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                           Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      state_(state),
       focus_home_(std::move(focus_home)),
       record_(record) {
     setObjectName("figure");
@@ -64,7 +62,7 @@ void FigureWindow::load() {
     figureshow->move(0, 0);
     figure_bytes_.clear();
     // Without a question to read, the window shows the note like any unreadable figure.
-    if (data::Recordset* rs = record_ ? record_ : state_.question_rs.get()) {
+    if (data::Recordset* rs = record_) {
         try {
             setWindowTitle(" 問題 " + rs->value(data::field::number).toString());
             figure_bytes_ = rs->value(data::field::figure).toByteArray();

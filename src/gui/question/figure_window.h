@@ -8,10 +8,6 @@
 
 class QLabel;
 
-namespace app {
-struct AppState;
-}
-
 namespace data {
 class Recordset;
 }
@@ -34,10 +30,9 @@ public:
 
     // `focus_home` names the control that keeps the keyboard while the figure is up (the
     // practice window's quit button); it may answer nullptr when there is none.
-    // `record` is the question set whose current question is shown; the practice window's
-    // when none is given.
-    FigureWindow(app::AppState& state, std::function<QWidget*()> focus_home, QWidget* parent = nullptr,
-                 data::Recordset* record = nullptr);
+    // `record` is the question set whose current question is shown; without one the window
+    // shows the note.
+    FigureWindow(data::Recordset* record, std::function<QWidget*()> focus_home, QWidget* parent = nullptr);
 
     // False when the figure could not be read and the note stands in its place.
     bool figure_shown() const { return figure_shown_; }
@@ -61,7 +56,6 @@ private:
     QMargins frame_margins() const;
     void hand_focus_back();
 
-    app::AppState& state_;
     std::function<QWidget*()> focus_home_;
     data::Recordset* record_ = nullptr;
     QByteArray figure_bytes_;

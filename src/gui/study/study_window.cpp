@@ -13,7 +13,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 #include "core/data/connection.h"
 #include "core/data/data_error.h"
 #include "core/data/schema.h"
@@ -56,8 +56,9 @@ QTableWidget* make_table(const QStringList& headings, const QString& name, QWidg
 
 }  // namespace
 
-StudyWindow::StudyWindow(app::AppState& state, const QDate& today, QWidget* parent)
-    : QDialog(parent), state_(state), today_(today) {
+StudyWindow::StudyWindow(app::AppContext& context, const QString& current_subject, const QDate& today,
+                         QWidget* parent)
+    : QDialog(parent), context_(context), current_subject_(current_subject), today_(today) {
     setObjectName("study");
     setWindowTitle(" 学習記録");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -70,9 +71,9 @@ StudyWindow::StudyWindow(app::AppState& state, const QDate& today, QWidget* pare
     apply_theme();
     {
         // Everything shown is read in one read transaction: one lock, one look at the file.
-        data::Transaction reading(*state_.db_connection);
+        data::Transaction reading(*context_.db_connection);
         load_figures();
-        choose_subject(data::is_subject_table(state_.current_subject) ? state_.current_subject
+        choose_subject(data::is_subject_table(current_subject_) ? current_subject_
                                                                        : data::subject_tables_on_form()[0]);
         reading.commit();
     }
@@ -134,8 +135,8 @@ void StudyWindow::build_controls() {
     layout->addLayout(lists);
 
     hover_ = std::make_unique<display::ButtonHover>(
-        cmd, hovered_, no_button, [this] { return ui::colour_from_text(state_.settings().text(data::field::button_on)); },
-        [this] { return ui::colour_from_text(state_.settings().text(data::field::button_off)); });
+        cmd, hovered_, no_button, [this] { return ui::colour_from_text(context_.settings().text(data::field::button_on)); },
+        [this] { return ui::colour_from_text(context_.settings().text(data::field::button_off)); });
     hover_watcher_ = new ui::MouseMoveWatcher([this](int i) { hover_->over_button(i); }, this);
     auto* buttons = new QHBoxLayout;
     const QStringList captions{"苦手な問題を練習", "記録を消去", "閉じる"};
@@ -159,7 +160,7 @@ void StudyWindow::build_controls() {
 }
 
 void StudyWindow::apply_theme() {
-    data::Recordset& settings = state_.settings();
+    data::Recordset& settings = context_.settings();
     const QColor screen = ui::colour_from_value(settings.value(data::field::screen_colour).toLongLong());
     const QColor text = ui::colour_from_value(settings.value(data::field::question_colour).toLongLong());
     ui::set_back_colour(this, screen);
@@ -173,7 +174,7 @@ void StudyWindow::load_figures() {
     records_.clear();
     const auto& subjects = data::subject_tables_on_form();
     for (size_t row = 0; row < subjects.size(); ++row) {
-        records_.push_back(SubjectRecord::load(*state_.db_connection, subjects[row]));
+        records_.push_back(SubjectRecord::load(*context_.db_connection, subjects[row]));
         const SubjectFigures f = records_.back().figures(today_);
         const QStringList values{subjects[row],          QString::number(f.questions), QString::number(f.answered),
                                  QString::number(f.latest_right), rate_text(f.rate_7), rate_text(f.rate_30)};
@@ -214,8 +215,8 @@ void StudyWindow::show_chosen() {
 void StudyWindow::draw_chart(const SubjectRecord& record) {
     const QDate first = today_.addDays(1 - chart_days);
     const std::vector<DayFigures> days = record.daily(first, today_);
-    const QColor text = ui::colour_from_value(state_.settings().value(data::field::question_colour).toLongLong());
-    const QColor screen = ui::colour_from_value(state_.settings().value(data::field::screen_colour).toLongLong());
+    const QColor text = ui::colour_from_value(context_.settings().value(data::field::question_colour).toLongLong());
+    const QColor screen = ui::colour_from_value(context_.settings().value(data::field::screen_colour).toLongLong());
 
     auto* counts = new QBarSet("解答数");
     counts->setColor(QColor(120, 170, 220));
@@ -285,7 +286,7 @@ void StudyWindow::draw_chart(const SubjectRecord& record) {
 }
 
 void StudyWindow::fill_weak_list(const SubjectRecord& record) {
-    const std::vector<WeakQuestion> weak = record.weakest(*state_.db_connection, weak_list_length);
+    const std::vector<WeakQuestion> weak = record.weakest(*context_.db_connection, weak_list_length);
     weak_caption->setText(weak.empty() ? "苦手な問題（最後の解答が不正解だった問題）はありません"
                                        : "苦手な問題（最後の解答が不正解だった問題。不正解の多い順）");
     weak_list->setRowCount(int(weak.size()));
@@ -305,7 +306,7 @@ void StudyWindow::fill_weak_list(const SubjectRecord& record) {
 void StudyWindow::fill_paper_list() {
     std::vector<exam::PaperRecord> history;
     try {
-        history = exam::paper_history(*state_.db_connection, chosen_);
+        history = exam::paper_history(*context_.db_connection, chosen_);
     } catch (const data::DataError&) {
         // An unreadable history leaves the list empty; the rest of the window does not need it.
     }
@@ -359,7 +360,7 @@ void StudyWindow::clear_chosen_record() {
     if (!ui::confirm(this, "【" + chosen_ + "】の学習記録を消去しますか？  ")) {
         return;
     }
-    clear_record(*state_.db_connection, chosen_);
+    clear_record(*context_.db_connection, chosen_);
     const QString subject = chosen_;
     load_figures();
     choose_subject(subject);

@@ -15,7 +15,7 @@ class QChartView;
 class QLabel;
 
 namespace app {
-struct AppState;
+struct AppContext;
 }  // namespace app
 
 namespace study {
@@ -30,7 +30,7 @@ public:
     static constexpr int no_button = 10;
 
     // `today` is the day the 7- and 30-day figures end on.
-    StudyWindow(app::AppState& state, const QDate& today, QWidget* parent = nullptr);
+    StudyWindow(app::AppContext& context, const QString& current_subject, const QDate& today, QWidget* parent = nullptr);
 
     // Set when the window was closed to start a weak-question pass.
     const std::optional<WeakPassRequest>& weak_pass() const { return weak_pass_; }
@@ -60,7 +60,8 @@ private:
     void practise_weak();
     void clear_chosen_record();
 
-    app::AppState& state_;
+    app::AppContext& context_;
+    QString current_subject_;
     QDate today_;
     QString chosen_;
     std::vector<SubjectRecord> records_;

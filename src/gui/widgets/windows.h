@@ -4,8 +4,10 @@
 #include <functional>
 #include <optional>
 
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
+#include "core/practice/session.h"
 #include "core/study/study_record.h"
+#include "gui/widgets/button_theme.h"
 
 namespace data {
 class Recordset;
@@ -17,20 +19,25 @@ struct PassResult;
 
 namespace ui {
 
-// What a feature's window may ask of the application: the state it works on, and the other
-// windows, which it opens by name rather than by including them. The application object is the
+// What a feature's window may ask of the application: the context of the run, the subject under
+// way, the buttons' theme, and the other windows, which it opens by name rather than by including
+// them. The application object is the
 // one implementation; tests hand it to the windows they build.
 class Windows {
 public:
     virtual ~Windows() = default;
 
-    virtual app::AppState& state() = 0;
+    virtual app::AppContext& context() = 0;
+    virtual practice::Session& session() = 0;
+    virtual ButtonTheme& theme() = 0;
 
-    virtual int exec_subject_form() = 0;
+    // The subject chooser, modal. From the menu its quit button only closes it. True when a
+    // subject was chosen (and is now the session's).
+    virtual bool exec_subject_form(bool from_menu) = 0;
     // The practice window, loaded on first use; a DataError when it cannot load the subject.
     virtual void show_practice_window() = 0;
-    // The result of a pass, modal.
-    virtual int exec_result_form(const practice::PassResult& result) = 0;
+    // The result of a pass, modal. True when the trainee asked for the wrong ones again.
+    virtual bool exec_result_form(const practice::PassResult& result, bool after_wrong_ones_pass) = 0;
 
     // The figure of the practice window's current question, or of the current question of
     // `record` with the keyboard left with `focus_home`.

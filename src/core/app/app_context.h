@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QTime>
@@ -8,15 +7,17 @@
 #include <memory>
 
 #include "core/app/data_location.h"
+#include "core/common/random_source.h"
 #include "core/data/connection.h"
 #include "core/data/recordset.h"
-#include "core/common/random_source.h"
 
 namespace app {
 
-// The values that outlive a single window, and the three open database objects.
-struct AppState {
-    explicit AppState(QString program_folder) : program_folder(std::move(program_folder)) {}
+// What the whole run shares: where the program's files are, the open database with its settings
+// row, the one clock and the chance behind the random order. What a window shows or a pass holds
+// lives with the window or the pass.
+struct AppContext {
+    explicit AppContext(QString program_folder) : program_folder(std::move(program_folder)) {}
 
     static constexpr int data_version = 2010;
     static QString data_file_name();
@@ -31,30 +32,22 @@ struct AppState {
     DataLocation location() const { return {program_folder, template_folder}; }
     std::unique_ptr<data::Connection> db_connection;
     std::unique_ptr<data::Recordset> settings_rs;
-    std::unique_ptr<data::Recordset> question_rs;
 
-    QString current_subject;
-    bool order_by_number = true;
-    bool chooser_from_menu = false;
-    bool redo_wrong = false;
+    // Questions were edited or read in: the exit renumbers the subjects and compacts the file.
     bool maintenance_due = false;
     // SQLite reported the file damaged during this run: nothing more is written to it.
     bool database_damaged = false;
-    int hovered_button = 10;
-    QString button_on_colour;
-    QString button_off_colour;
-    int print_mode = 1;
 
-    // What tests control: the time of day the clock reads and the chance behind the random order.
-    std::function<QTime()> time_of_day = [] { return QTime::currentTime(); };
-    std::unique_ptr<practice::RandomSource> random = practice::make_system_random();
-    // The date and time the study record is written with.
+    // The clock every part reads (the study record's date and time, the pass and paper clocks),
+    // and the chance behind the random order; tests put in their own.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    QTime time_of_day() const { return now().time(); }
+    std::unique_ptr<practice::RandomSource> random = practice::make_system_random();
 
     // The settings row, positioned on its only record before every read or write.
     data::Recordset& settings();
-    void close_question_rs() { question_rs.reset(); }
-    // Closes the recordsets, then the connection.
+    // Closes the settings row, then the connection. Recordsets of others on the connection must
+    // be closed first.
     void close_database();
 };
 

@@ -1,4 +1,4 @@
-#include "core/app/app_state.h"
+#include "core/app/app_context.h"
 
 #include <QDir>
 
@@ -6,15 +6,15 @@
 
 namespace app {
 
-QString AppState::data_file_name() {
+QString AppContext::data_file_name() {
     return "kesp" + QString::number(data_version).trimmed() + ".dat";
 }
 
-QString AppState::data_file_path() const { return QDir(program_folder).filePath(data_file_name()); }
+QString AppContext::data_file_path() const { return QDir(program_folder).filePath(data_file_name()); }
 
-QString AppState::ini_path() const { return QDir(program_folder).filePath("soranote.ini"); }
+QString AppContext::ini_path() const { return QDir(program_folder).filePath("soranote.ini"); }
 
-data::Recordset& AppState::settings() {
+data::Recordset& AppContext::settings() {
     if (!settings_rs) {
         throw data::DataError("the settings are not open");
     }
@@ -22,8 +22,7 @@ data::Recordset& AppState::settings() {
     return *settings_rs;
 }
 
-void AppState::close_database() {
-    question_rs.reset();
+void AppContext::close_database() {
     settings_rs.reset();
     db_connection.reset();
 }
