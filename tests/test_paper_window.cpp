@@ -102,7 +102,7 @@ private slots:
     void menu_item_stands_beside_the_others() {
         PracticeRun run;
         practice::PracticeWindow* main = run.choose(law);
-        QCOMPARE(menu_captions(main), (QStringList{"印刷", "科目選択", "模擬試験", "設定", "バージョン情報", "学習記録"}));
+        QCOMPARE(menu_captions(main), (QStringList{"印刷", "科目選択", "模擬試験", "設定", "バージョン情報", "学習記録", "復習"}));
     }
 
     void start_screen_tells_the_paper() {

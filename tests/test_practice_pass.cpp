@@ -257,6 +257,33 @@ private slots:
         QCOMPARE(f.number(), 6);
     }
 
+    // A review deals its questions in the order asked for (most overdue first), whichever order
+    // the trainee chose; a random order still shuffles the rows. An identity the subject no
+    // longer holds is passed over.
+    void a_review_pass_deals_the_questions_in_the_order_asked_for() {
+        for (const bool by_number : {true, false}) {
+            Fixture f(6);
+            PassSetup review;
+            review.kind = PassSetup::Kind::review;
+            review.order_by_number = by_number;
+            review.review_order = {5, 99, 2, 4};
+            f.start(review);
+            QCOMPARE(f.pass.total(), 3);
+            QList<int> dealt;
+            bool rows_moved = false;
+            while (f.pass.on_question()) {
+                dealt << f.number();
+                for (int row = 1; row <= f.pass.current().choice_count; ++row) {
+                    rows_moved = rows_moved || f.pass.current().choice_in_row(row) != row;
+                }
+                f.answer_right();
+            }
+            QCOMPARE(dealt, (QList<int>{5, 2, 4}));
+            QCOMPARE(rows_moved, !by_number);
+            QCOMPARE(f.pass.result().correct, 3);
+        }
+    }
+
     void the_clock_counts_from_the_start_of_the_pass() {
         Fixture f;
         f.start();

@@ -12,6 +12,7 @@
 #include "core/data/schema.h"
 #include "core/data/schema_upgrade.h"
 #include "core/study/study_figures.h"
+#include "core/study/review_schedule.h"
 #include "core/study/study_record.h"
 #include "support/program_folder.h"
 
@@ -67,6 +68,8 @@ private slots:
         }
         QCOMPARE(context.settings().value(field::data_version).toLongLong(), 2010);
         QCOMPARE(context.settings().value(field::launch_count).toLongLong(), 3);
+        QVERIFY(has_column(c, table::settings, field::desired_retention));
+        QCOMPARE(study::read_desired_retention(c), 0.9);
         // Once made, nothing is made again.
         QCOMPARE(upgrade_schema(c), 0);
     }
@@ -274,6 +277,88 @@ private slots:
         }
         const QList<QList<qint64>> expected{{1, 1, 7}, {2, 1, 3}, {3, 2, 2}, {1, 0, 1}};
         QCOMPARE(seen, expected);
+    }
+
+    // The memory of a question is a replay of its own subject's record: right is Good, wrong is
+    // Again, a skip is nothing; a deleted question drops out and a cleared record clears it all.
+    void the_memory_of_a_question_replays_its_record() {
+        ProgramFolder folder;
+        auto c = open(folder);
+        const qint64 a = id_of(*c, law, "101");
+        const qint64 b = id_of(*c, law, "102");
+        const qint64 deleted = id_of(*c, law, "103");
+        QVERIFY(a > 0 && b > 0 && deleted > 0);
+        const QDate first_day(2026, 3, 1);
+        const qint64 day0 = first_day.toJulianDay();
+        study::add_answer(*c, {a, law, at(first_day, 9), Outcome::wrong, 5});
+        study::add_answer(*c, {a, law, at(first_day, 10), Outcome::right, 5});
+        study::add_answer(*c, {a, law, at(first_day.addDays(2), 9), Outcome::skipped, 0});
+        study::add_answer(*c, {a, law, at(first_day.addDays(2), 9, 5), Outcome::right, 5});
+        study::add_answer(*c, {b, law, at(first_day.addDays(3), 9), Outcome::right, 5});
+        study::add_answer(*c, {b, table::engineering, at(first_day, 8), Outcome::wrong, 5});  // same number, other subject
+        study::add_answer(*c, {deleted, law, at(first_day, 9), Outcome::wrong, 5});
+        c->exec("delete from " + quoted(law) + " where " + quoted(field::question_id) + " = " + QString::number(deleted));
+
+        const study::MemoryModel model;
+        const QHash<qint64, study::QuestionMemory> memories = study::replay_subject(*c, law);
+        QCOMPARE(memories.size(), 2);
+        const study::QuestionMemory expected_a = study::replay(
+            model, {{day0, study::Grade::again}, {day0, study::Grade::good}, {day0 + 2, study::Grade::good}});
+        QCOMPARE(memories[a].state.stability, expected_a.state.stability);
+        QCOMPARE(memories[a].state.difficulty, expected_a.state.difficulty);
+        QCOMPARE(memories[a].reviews, 3);
+        QCOMPARE(memories[a].last_day, day0 + 2);
+        QCOMPARE(memories[b].state.stability, model.first(study::Grade::good).stability);
+        QCOMPARE(memories[b].last_day, day0 + 3);
+
+        study::clear_record(*c, law);
+        QVERIFY(study::replay_subject(*c, law).isEmpty());
+        QCOMPARE(study::replay_subject(*c, table::engineering).size(), 1);
+    }
+
+    // The desired retention lives in the settings row; whatever is stored there reads within
+    // 0.80 to 0.97, and nothing stored yet reads as 0.90.
+    void the_desired_retention_is_kept_within_its_range() {
+        ProgramFolder folder;
+        auto c = open(folder);
+        QCOMPARE(study::read_desired_retention(*c), 0.9);
+        QCOMPARE(study::save_desired_retention(*c, 0.85), 0.85);
+        QCOMPARE(study::read_desired_retention(*c), 0.85);
+        QCOMPARE(study::save_desired_retention(*c, 1.5), 0.97);
+        const QList<std::pair<QString, double>> stored{{"-5", 0.8}, {"0.999", 0.97}, {"'abc'", 0.9}, {"null", 0.9},
+                                                       {"0.93", 0.93}};
+        for (const auto& [value, read] : stored) {
+            c->exec("update " + quoted(table::settings) + " set " + quoted(field::desired_retention) + " = " + value);
+            QCOMPARE(study::read_desired_retention(*c), read);
+        }
+    }
+
+    // Due: the chance of recall today is below the desired retention. A Good first answer keeps a
+    // question for its stability in days (2.3065 at the default parameters), an Again for 0.212.
+    void due_questions_come_most_overdue_first() {
+        const study::MemoryModel model;
+        QHash<qint64, study::QuestionMemory> memories;
+        memories[1] = study::replay(model, {{1000, study::Grade::good}});   // due on day 1003
+        memories[2] = study::replay(model, {{990, study::Grade::again}});   // due on day 991
+        memories[3] = study::replay(model, {{1000, study::Grade::easy}});   // due on day 1009
+        QCOMPARE(study::due_day(model, memories[1], 0.9), qint64(1003));
+
+        const auto ids = [](const std::vector<study::DueQuestion>& due) {
+            QList<qint64> list;
+            for (const auto& d : due) {
+                list << d.question_id;
+            }
+            return list;
+        };
+        QCOMPARE(ids(study::due_questions(memories, 1002, 0.9)), QList<qint64>{2});
+        const std::vector<study::DueQuestion> due = study::due_questions(memories, 1003, 0.9);
+        QCOMPARE(ids(due), (QList<qint64>{2, 1}));
+        QVERIFY(due[1].retrievability < 0.9 && due[1].retrievability > 0.85);
+        // A higher retention brings every question forward: at 0.97 the Good one is due on day
+        // 1001 and the Easy one on 1002.
+        QCOMPARE(ids(study::due_questions(memories, 1002, 0.97)), (QList<qint64>{2, 1, 3}));
+        QCOMPARE(study::due_by_day(memories, 1004, 7, 0.9), (std::vector<int>{2, 2, 2, 2, 2, 3, 3}));
+        QVERIFY(study::due_by_day(memories, 1004, 0, 0.9).empty());
     }
 };
 

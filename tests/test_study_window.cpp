@@ -13,6 +13,7 @@
 #include "core/data/schema.h"
 #include "core/exam/paper_results.h"
 #include "gui/practice/practice_window.h"
+#include "core/study/review_schedule.h"
 #include "core/study/study_record.h"
 #include "gui/study/study_window.h"
 #include "support/gui_helpers.h"
@@ -162,13 +163,19 @@ private slots:
         });
         QVERIFY(!clock_ran);
         QVERIFY(main->timer[0].isActive());
-        QCOMPARE(law_row, (QStringList{law, "5", "3", "2", "40 ％", "40 ％"}));
-        QCOMPARE(weather_row, (QStringList{weather, "5", "1", "1", "100 ％", "100 ％"}));
+        QCOMPARE(law_row.mid(0, 6), (QStringList{law, "5", "3", "2", "40 ％", "40 ％"}));
+        QCOMPARE(weather_row.mid(0, 6), (QStringList{weather, "5", "1", "1", "100 ％", "100 ％"}));
+        // Due today and within a week as the schedule counts them; too few answers for a forecast.
+        const std::vector<int> due = study::due_by_day(study::replay_subject(*run.context.db_connection, law),
+                                                       start_time.date().toJulianDay(), 8, 0.9);
+        QCOMPARE(law_row.mid(6), (QStringList{QString::number(due.front()), QString::number(due.back()), "記録不足",
+                                              "記録不足"}));
+        QVERIFY(due.back() > 0);
         QCOMPARE(weak_rows, 1);
         QCOMPARE(weak_row, (QStringList{"102", "問題 2", "2", "2", start_time.addDays(-1).toString("yyyy/MM/dd HH:mm")}));
         QVERIFY2(title.contains(law) && title.contains("正解率") && title.contains("解答数"), qPrintable(title));
         axis_titles.sort();
-        QCOMPARE(axis_titles, (QStringList{"日付", "正解率（％）", "解答数（問）"}));
+        QCOMPARE(axis_titles, (QStringList{"日付", "正解率（％）・予想得点（点）", "解答数（問）"}));
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
         QCOMPARE(hovered, ui::colour_from_text(run.context.settings().text(data::field::button_on)));
         QCOMPARE(left, ui::colour_from_text(run.context.settings().text(data::field::button_off)));
@@ -188,13 +195,16 @@ private slots:
         int bar_count = 0;
         qreal yesterday_count = -1;
         QList<QPointF> rate_points;
+        int forecast_points = -1;
         with_study_window(run, [&](StudyWindow* w) {
             for (QAbstractSeries* series : w->chart->chart()->series()) {
                 if (auto* bars = qobject_cast<QBarSeries*>(series)) {
                     bar_count = int(bars->barSets()[0]->count());
                     yesterday_count = bars->barSets()[0]->at(StudyWindow::chart_days - 2);
-                } else if (auto* line = qobject_cast<QLineSeries*>(series)) {
+                } else if (auto* line = qobject_cast<QLineSeries*>(series); line && line->name() == "正解率") {
                     rate_points = line->points();
+                } else if (line) {
+                    forecast_points = int(line->count());
                 }
             }
             w->close();
@@ -204,6 +214,7 @@ private slots:
         // Only days with answers carry a rate: two days ago 0 of 2, yesterday 2 of 3.
         const QList<QPointF> expected{{double(StudyWindow::chart_days - 3), 0}, {double(StudyWindow::chart_days - 2), 67}};
         QCOMPARE(rate_points, expected);
+        QCOMPARE(forecast_points, 0);  // a thin record draws no forecast
     }
 
     void weak_pass_holds_exactly_the_weak_questions() {
@@ -236,6 +247,56 @@ private slots:
         QCOMPARE(seen.values, (QStringList{"3", "2", "1", "67 ％"}));
         // The weak pass was recorded like any other.
         QCOMPARE(run.study_rows(law).size(), 5 + 3);
+    }
+
+    // 復習 deals exactly the questions the schedule finds due, most overdue first; a subject
+    // with none due says so and the pass goes on.
+    void the_review_pass_holds_the_due_questions_most_overdue_first() {
+        PracticeRun run;
+        run.context.now = [] { return start_time; };
+        write_fixture(run);
+        QList<int> due_examples;
+        {
+            auto c = data::Connection::open(run.folder.database(), test_password);
+            // 104 missed five days ago: longer overdue than anything the fixture holds.
+            data::Statement id = c->prepare("select " + data::quoted(data::field::question_id) + " from " +
+                                            data::quoted(law) + " where " +
+                                            data::quoted(data::field::example_number) + " = 104");
+            QVERIFY(id.step());
+            study::add_answer(*c, {id.column(0).toLongLong(), law, start_time.addDays(-5), study::Outcome::wrong, 3});
+            for (const study::DueQuestion& d : study::due_questions(study::replay_subject(*c, law),
+                                                                    start_time.date().toJulianDay(), 0.9)) {
+                data::Statement s = c->prepare("select " + data::quoted(data::field::example_number) + " from " +
+                                               data::quoted(law) + " where " +
+                                               data::quoted(data::field::question_id) + " = ?");
+                s.bind(1, d.question_id);
+                QVERIFY(s.step());
+                due_examples << s.column(0).toInt();
+            }
+        }
+        // 102 was wrong twice, 104 once and long ago; 101 was right at last and 103 right
+        // yesterday, 105 never seen.
+        QCOMPARE(due_examples, (QList<int>{104, 102}));
+
+        PracticeWindow* main = run.choose(weather);
+        main->menu_review->trigger();
+        QCOMPARE(run.messages.shown().size(), 1);
+        QCOMPARE(run.messages.shown()[0].text, QString("【航空気象】に復習の時期が来た問題はありません。"));
+        QVERIFY(!main->lbl[8]->isVisible());
+
+        run.session.current_subject = law;
+        main->menu_review->trigger();
+        QCOMPARE(main->lbl[8]->text(), QString("復習の時期が来た問題を練習しています"));
+        QCOMPARE(main->lbl[7]->text(), QString("1/2"));
+        QList<int> shown;
+        run.on_result(1);
+        run.on_subject_form(4);
+        for (int i = 0; i < 2; ++i) {
+            shown << run.session.question_rs->value(data::field::example_number).toInt();
+            run.answer_right();
+        }
+        QCOMPARE(shown, due_examples);
+        QCOMPARE(run.study_rows(law).size(), 6 + 2);
     }
 
     void an_empty_weak_set_says_so() {

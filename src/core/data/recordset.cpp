@@ -1,5 +1,7 @@
 #include "core/data/recordset.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 #include "core/data/connection.h"
@@ -78,6 +80,31 @@ void Recordset::keep_only(const QString& field, const QSet<qint64>& values) {
         const qint64 v = r.values[column].toLongLong(&numeric);
         return !numeric || !values.contains(v);
     });
+    position_ = 0;
+}
+
+void Recordset::keep_in_order(const QString& field, const QList<qint64>& values) {
+    flush_pending();
+    const int column = index_of(field);
+    QHash<qint64, size_t> row_of;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        bool numeric = false;
+        const qint64 v = rows_[i].values[column].toLongLong(&numeric);
+        if (numeric) {
+            row_of.insert(v, i);
+        }
+    }
+    std::vector<Row> kept;
+    kept.reserve(size_t(values.size()));
+    QSet<qint64> taken;
+    for (qint64 v : values) {
+        const auto found = row_of.constFind(v);
+        if (found != row_of.cend() && !taken.contains(v)) {
+            taken.insert(v);
+            kept.push_back(std::move(rows_[found.value()]));
+        }
+    }
+    rows_ = std::move(kept);
     position_ = 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,9 @@ public:
     // Leaves out of the set every record whose `field` holds none of `values` (the file is not
     // touched) and stands on the first record that is left.
     void keep_only(const QString& field, const QSet<qint64>& values);
+    // Keeps the records whose `field` holds one of `values`, in the order of `values`, and
+    // stands on the first. A value no record holds is passed over.
+    void keep_in_order(const QString& field, const QList<qint64>& values);
 
     // Searches forward from the current record (inclusive); stops at eof when nothing matches.
     bool find(const QString& field, const QVariant& value);

@@ -39,6 +39,8 @@ inline const QString button_off = QStringLiteral("ボタンOFF");
 inline const QString error_character = QStringLiteral("エラーキャラ");
 inline const QString launch_count = QStringLiteral("起動回数");
 inline const QString question_order = QStringLiteral("出題順序");
+// The chance of recall below which a question is due for review (added at start-up).
+inline const QString desired_retention = QStringLiteral("目標記憶率");
 // subject tables
 inline const QString number = QStringLiteral("番号");
 inline const QString example_number = QStringLiteral("例題番号");

@@ -74,6 +74,13 @@ std::vector<SchemaStep> make_steps() {
     }
     // The mock paper's settings per subject and its kept results.
     steps.push_back({"模擬試験", has_paper_tables, create_paper_tables});
+    // The review's desired retention; empty until the trainee changes it (the default applies).
+    steps.push_back({table::settings + "." + field::desired_retention,
+                     [](Connection& c) { return has_column(c, table::settings, field::desired_retention); },
+                     [](Connection& c) {
+                         c.exec("alter table " + quoted(table::settings) + " add column " +
+                                quoted(field::desired_retention) + " REAL");
+                     }});
     return steps;
 }
 

@@ -22,6 +22,11 @@ std::unique_ptr<data::Recordset> open_pass_questions(data::Connection& connectio
             reset_marks(connection, *questions, MarkReset::wrong_and_skipped);
             questions->keep_only(data::field::question_id, setup.questions);
             break;
+        case PassSetup::Kind::review:
+            questions = data::open_recordset(connection, subject);
+            reset_marks(connection, *questions, MarkReset::wrong_and_skipped);
+            questions->keep_in_order(data::field::question_id, setup.review_order);
+            break;
         case PassSetup::Kind::whole:
             questions = data::open_recordset(connection, subject);
             reset_marks(connection, *questions, MarkReset::wrong_and_skipped);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <memory>
@@ -17,6 +18,7 @@ struct PassSetup {
         whole,        // every question of the subject
         wrong_again,  // the questions answered wrong in the pass before, by number
         weak,         // the questions 学習記録 listed as weak
+        review,       // the questions due for review, most overdue first
     };
     Kind kind = Kind::whole;
     // Number order, or a random draw with the answer rows shuffled. The skipped questions of a
@@ -24,6 +26,10 @@ struct PassSetup {
     // subject is chosen again.
     bool order_by_number = true;
     QSet<qint64> questions;  // the identities a weak pass holds
+    QList<qint64> review_order;  // the identities a review pass holds, in the order dealt
+
+    // Whether the questions are dealt one after the other as the set stands, not drawn.
+    bool dealt_in_sequence() const { return order_by_number || kind == Kind::review; }
 };
 
 // The question set a pass of `setup` runs over, its marks put back as that kind of pass wants:

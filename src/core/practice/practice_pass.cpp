@@ -28,7 +28,7 @@ void PracticePass::start(data::Recordset* questions, const QString& subject, con
     }
     if (total_ > 0) {
         phase_ = Phase::main;
-        deal(setup_.order_by_number ? 0 : draw_.draw(random_));
+        deal(setup_.dealt_in_sequence() ? 0 : draw_.draw(random_));
     } else {
         phase_ = Phase::empty;
     }
@@ -96,7 +96,7 @@ void PracticePass::deal(int position) {
 
 void PracticePass::advance() {
     if (phase_ == Phase::main && dealt_count_ < total_) {
-        deal(setup_.order_by_number ? dealt_count_ : draw_.draw(random_));
+        deal(setup_.dealt_in_sequence() ? dealt_count_ : draw_.draw(random_));
         return;
     }
     for (int position = 0; position < total_; ++position) {

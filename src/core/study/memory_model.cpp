@@ -23,9 +23,12 @@ double MemoryModel::retrievability(double elapsed_days, double stability) const 
     return std::pow(1.0 + factor_ * std::max(0.0, elapsed_days) / stability, decay_);
 }
 
+double MemoryModel::days_to_retention(double stability, double desired_retention) const {
+    return stability / factor_ * (std::pow(desired_retention, 1.0 / decay_) - 1.0);
+}
+
 qint64 MemoryModel::interval(double stability, double desired_retention, qint64 maximum) const {
-    const double days = stability / factor_ * (std::pow(desired_retention, 1.0 / decay_) - 1.0);
-    const double rounded = std::round(days);
+    const double rounded = std::round(days_to_retention(stability, desired_retention));
     if (!(rounded >= 1)) {
         return 1;
     }
@@ -84,13 +87,17 @@ MemoryState MemoryModel::next(const MemoryState& state, Grade grade, qint64 elap
     return {std::max(stability, minimum_stability), next_difficulty(state.difficulty, grade)};
 }
 
+void QuestionMemory::add(const MemoryModel& model, const Review& review) {
+    state = reviews == 0 ? model.first(review.grade)
+                         : model.next(state, review.grade, std::max<qint64>(0, review.day - last_day));
+    last_day = reviews == 0 ? review.day : std::max(last_day, review.day);
+    ++reviews;
+}
+
 QuestionMemory replay(const MemoryModel& model, const std::vector<Review>& reviews) {
     QuestionMemory memory;
     for (const Review& r : reviews) {
-        memory.state = memory.reviews == 0 ? model.first(r.grade)
-                                           : model.next(memory.state, r.grade, r.day - memory.last_day);
-        memory.last_day = r.day;
-        ++memory.reviews;
+        memory.add(model, r);
     }
     return memory;
 }

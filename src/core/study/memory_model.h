@@ -37,6 +37,8 @@ public:
 
     // The chance of recalling the answer `elapsed_days` after the last answer.
     double retrievability(double elapsed_days, double stability) const;
+    // Days (not rounded) until the chance of recall falls to `desired_retention`.
+    double days_to_retention(double stability, double desired_retention) const;
     // Whole days until the chance of recall falls to `desired_retention`: at least 1, at most
     // `maximum`.
     qint64 interval(double stability, double desired_retention, qint64 maximum = longest_interval) const;
@@ -65,6 +67,10 @@ struct QuestionMemory {
     MemoryState state;
     qint64 last_day = 0;
     int reviews = 0;
+
+    // Takes one more answer. An answer dated before the last one (a clock set back) counts as
+    // given the same day.
+    void add(const MemoryModel& model, const Review& review);
 };
 
 // The answers in the order given (by day, earliest first).

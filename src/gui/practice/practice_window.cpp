@@ -194,6 +194,8 @@ void PracticeWindow::build_menu() {
             start_weak_pass(*weak);
         }
     });
+    menu_review = add("menu_review", "復習");
+    connect(menu_review, &QAction::triggered, this, [this] { start_review_pass(); });
     connect(menu_subject, &QAction::triggered, this, [this] { menu_subject_click(); });
     connect(menu_print, &QAction::triggered, this, [this] {
         // The print windows start the clock again themselves, when the job is done or dropped.

@@ -47,6 +47,9 @@ public:
     // A pass over the given questions of a subject (the weak-question pass of 学習記録); it runs
     // like a redo pass, in the order set on the subject chooser.
     void start_weak_pass(const study::WeakPassRequest& request);
+    // A pass of the chosen subject's questions due for review, most overdue first; says so
+    // when none is due.
+    void start_review_pass();
     // The pass that follows when the subject's questions were changed (editor, import): the
     // order the pass under way ended with.
     PassSetup restart_setup() const;
@@ -86,6 +89,7 @@ public:
     QAction* menu_version = nullptr;
     QAction* menu_question = nullptr;
     QAction* menu_study = nullptr;
+    QAction* menu_review = nullptr;
     QAction* menu_import = nullptr;
     QAction* menu_export = nullptr;
 

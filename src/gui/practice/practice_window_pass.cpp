@@ -10,6 +10,8 @@
 #include "core/practice/run_marks.h"
 #include "gui/widgets/palette.h"
 #include "gui/widgets/message_box.h"
+#include "core/data/connection.h"
+#include "core/study/review_schedule.h"
 
 namespace practice {
 
@@ -76,6 +78,10 @@ void PracticeWindow::start_pass(const PassSetup& setup) {
         lbl[8]->setText("苦手な問題を練習しています");
         lbl[8]->show();
     }
+    if (setup.kind == PassSetup::Kind::review) {
+        lbl[8]->setText("復習の時期が来た問題を練習しています");
+        lbl[8]->show();
+    }
     timer[0].setInterval(100);
     timer[0].start();
     timer[1].setInterval(2000);
@@ -94,6 +100,34 @@ void PracticeWindow::start_weak_pass(const study::WeakPassRequest& request) {
     setup.kind = PassSetup::Kind::weak;
     setup.order_by_number = s.settings().flag(data::field::question_order);
     setup.questions = request.questions;
+    cmd[6]->show();
+    start_pass(setup);
+}
+
+void PracticeWindow::start_review_pass() {
+    app::AppContext& s = context();
+    const QString subject = session().current_subject;
+    if (!data::is_subject_table(subject)) {
+        return;
+    }
+    std::vector<study::DueQuestion> due;
+    {
+        data::Transaction reading(*s.db_connection);
+        due = study::due_questions(study::replay_subject(*s.db_connection, subject), s.now().date().toJulianDay(),
+                                   study::read_desired_retention(*s.db_connection));
+        reading.commit();
+    }
+    if (due.empty()) {
+        with_clock_stopped([&] { ui::inform(this, "【" + subject + "】に復習の時期が来た問題はありません。"); });
+        return;
+    }
+    application_.close_figure_window();
+    PassSetup setup;
+    setup.kind = PassSetup::Kind::review;
+    setup.order_by_number = s.settings().flag(data::field::question_order);
+    for (const study::DueQuestion& d : due) {
+        setup.review_order << d.question_id;
+    }
     cmd[6]->show();
     start_pass(setup);
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -18,6 +19,8 @@
 #include "core/data/data_error.h"
 #include "core/data/schema.h"
 #include "core/exam/paper_results.h"
+#include "core/exam/paper_settings.h"
+#include "core/study/review_schedule.h"
 #include "gui/widgets/colour.h"
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/message_box.h"
@@ -29,6 +32,9 @@ namespace study {
 namespace {
 
 enum Button { practise_button = 0, clear_button = 1, close_button = 2 };
+enum SummaryColumn { due_today_column = 6, due_week_column = 7, expected_column = 8, pass_column = 9 };
+// How far ahead 学習記録 counts the questions coming due.
+constexpr int review_days_ahead = 7;
 
 QString rate_text(const std::optional<int>& rate) { return rate ? QString::number(*rate) + " ％" : QString("－"); }
 
@@ -86,7 +92,8 @@ void StudyWindow::build_controls() {
     layout->setContentsMargins(ui::twips(240), ui::twips(240), ui::twips(240), ui::twips(240));
     layout->setSpacing(ui::twips(120));
 
-    summary = make_table({"科目", "問題数", "解答した問題", "最新の解答が正解", "正解率（7日間）", "正解率（30日間）"},
+    summary = make_table({"科目", "問題数", "解答した問題", "最新の解答が正解", "正解率（7日間）", "正解率（30日間）",
+                          "復習（今日）", "復習（7日以内）", "予想得点", "合格見込み"},
                          "科目ごとの記録", this);
     summary->setRowCount(int(data::subject_tables_on_form().size()));
     summary->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -97,6 +104,32 @@ void StudyWindow::build_controls() {
         }
     });
     layout->addWidget(summary);
+
+    // The desired retention for the reviews, and how well the forecasts would have done.
+    auto* review_row = new QHBoxLayout;
+    review_row->setSpacing(ui::twips(120));
+    retention_caption = new QLabel("目標記憶率", this);
+    retention_caption->setObjectName("retention_caption");
+    retention = new QSpinBox(this);
+    retention->setObjectName("retention");
+    retention->setRange(int(std::lround(DesiredRetention::lowest * 100)), int(std::lround(DesiredRetention::highest * 100)));
+    retention->setSuffix(" ％");
+    retention->setAccessibleName("目標記憶率");
+    retention->setAccessibleDescription("思い出せる確率がこの値を下回った問題が復習の対象になります");
+    retention->setToolTip(retention->accessibleDescription());
+    retention_caption->setBuddy(retention);
+    // Typed, stepped by key or set by assistive technology: every change is kept.
+    connect(retention, &QSpinBox::valueChanged, this, &StudyWindow::retention_changed);
+    calibration = new QLabel(this);
+    calibration->setObjectName("calibration");
+    calibration->setTextFormat(Qt::PlainText);
+    calibration->setWordWrap(true);
+    calibration->setFocusPolicy(Qt::TabFocus);  // a screen reader reaches the figures by Tab
+    review_row->addWidget(retention_caption);
+    review_row->addWidget(retention);
+    review_row->addSpacing(ui::twips(240));
+    review_row->addWidget(calibration, 1);
+    layout->addLayout(review_row);
 
     chart = new QChartView(this);
     chart->setObjectName("chart");
@@ -154,7 +187,9 @@ void StudyWindow::build_controls() {
     }
     cmd.connect_each(&QPushButton::clicked, this, [this](int i) { cmd_click(i); });
     layout->addLayout(buttons);
-    setTabOrder(summary, weak_list);
+    setTabOrder(summary, retention);
+    setTabOrder(retention, calibration);
+    setTabOrder(calibration, weak_list);
     setTabOrder(weak_list, paper_list);
     setTabOrder(paper_list, cmd[practise_button]);
 }
@@ -167,14 +202,28 @@ void StudyWindow::apply_theme() {
     ui::set_text_colour(this, text);
     ui::set_text_colour(weak_caption, text);
     ui::set_text_colour(paper_caption, text);
+    ui::set_text_colour(retention_caption, text);
+    ui::set_text_colour(calibration, text);
     hover_->reset();
 }
 
 void StudyWindow::load_figures() {
     records_.clear();
+    readiness_.clear();
     const auto& subjects = data::subject_tables_on_form();
     for (size_t row = 0; row < subjects.size(); ++row) {
         records_.push_back(SubjectRecord::load(*context_.db_connection, subjects[row]));
+        const exam::PaperSettings paper = exam::read_paper_settings(*context_.db_connection, subjects[row]);
+        readiness_.push_back(assess_subject(*context_.db_connection, subjects[row],
+                                            {paper.question_count, paper.pass_mark}, today_.toJulianDay(),
+                                            chart_days));
+        const ReadinessTexts texts = readiness_texts(readiness_.back());
+        for (const auto& [column, text] : {std::pair{expected_column, texts.expected_score},
+                                           std::pair{pass_column, texts.pass_chance}}) {
+            QTableWidgetItem* item = cell(text);
+            item->setToolTip(texts.thin_note);
+            summary->setItem(int(row), column, item);
+        }
         const SubjectFigures f = records_.back().figures(today_);
         const QStringList values{subjects[row],          QString::number(f.questions), QString::number(f.answered),
                                  QString::number(f.latest_right), rate_text(f.rate_7), rate_text(f.rate_30)};
@@ -190,6 +239,28 @@ void StudyWindow::load_figures() {
         height += summary->rowHeight(row);
     }
     summary->setFixedHeight(height);
+    const QSignalBlocker quiet(retention);
+    retention->setValue(int(std::lround(read_desired_retention(*context_.db_connection) * 100)));
+    fill_review_cells();
+}
+
+void StudyWindow::fill_review_cells() {
+    const double desired = retention->value() / 100.0;
+    const qint64 today = today_.toJulianDay();
+    for (size_t row = 0; row < readiness_.size(); ++row) {
+        const std::vector<int> due = due_by_day(readiness_[row].memories, today, review_days_ahead + 1, desired);
+        summary->setItem(int(row), due_today_column, cell(QString::number(due.front())));
+        summary->setItem(int(row), due_week_column, cell(QString::number(due.back())));
+    }
+}
+
+void StudyWindow::retention_changed(int percent) {
+    try {
+        save_desired_retention(*context_.db_connection, percent / 100.0);
+    } catch (const data::DataError&) {
+        ui::inform(this, "目標記憶率を保存できませんでした  ");
+    }
+    fill_review_cells();
 }
 
 void StudyWindow::choose_subject(const QString& subject) {
@@ -203,16 +274,18 @@ void StudyWindow::choose_subject(const QString& subject) {
 }
 
 void StudyWindow::show_chosen() {
-    for (const SubjectRecord& record : records_) {
-        if (record.subject() == chosen_) {
-            draw_chart(record);
-            fill_weak_list(record);
+    for (size_t row = 0; row < records_.size(); ++row) {
+        if (records_[row].subject() == chosen_) {
+            draw_chart(records_[row], readiness_[row]);
+            fill_weak_list(records_[row]);
+            calibration->setText("【" + chosen_ + "】" + readiness_texts(readiness_[row]).calibration);
+            calibration->setAccessibleName(calibration->text());
         }
     }
     fill_paper_list();
 }
 
-void StudyWindow::draw_chart(const SubjectRecord& record) {
+void StudyWindow::draw_chart(const SubjectRecord& record, const Readiness& readiness) {
     const QDate first = today_.addDays(1 - chart_days);
     const std::vector<DayFigures> days = record.daily(first, today_);
     const QColor text = ui::colour_from_value(context_.settings().value(data::field::question_colour).toLongLong());
@@ -224,6 +297,11 @@ void StudyWindow::draw_chart(const SubjectRecord& record) {
     rates->setName("正解率");
     rates->setPointsVisible(true);
     rates->setColor(QColor(200, 40, 40));
+    // The forecast only once the record says enough, and the days before the first answer
+    // say nothing either.
+    auto* expected = new QLineSeries;
+    expected->setName("予想得点");
+    expected->setColor(QColor(40, 140, 60));
     QStringList labels;
     int most = 0;
     for (size_t i = 0; i < days.size(); ++i) {
@@ -233,12 +311,15 @@ void StudyWindow::draw_chart(const SubjectRecord& record) {
             rates->append(double(i), *rate);
         }
         labels << days[i].day.toString("M/d");
+        if (!readiness.thin() && i < readiness.expected_by_day.size()) {
+            expected->append(double(i), readiness.expected_by_day[i]);
+        }
     }
     auto* bars = new QBarSeries;
     bars->append(counts);
 
     auto* c = new QChart;
-    c->setTitle("【" + record.subject() + "】 日ごとの正解率と解答数（" + QString::number(chart_days) + "日間）");
+    c->setTitle("【" + record.subject() + "】 日ごとの正解率・予想得点と解答数（" + QString::number(chart_days) + "日間）");
     QFont title_font(ui::proportional_font);
     title_font.setPointSizeF(11);
     title_font.setBold(true);
@@ -250,6 +331,7 @@ void StudyWindow::draw_chart(const SubjectRecord& record) {
     c->legend()->setLabelColor(text);
     c->addSeries(bars);
     c->addSeries(rates);
+    c->addSeries(expected);
 
     const QFont axis_font(ui::proportional_font, 8);
     auto* day_axis = new QBarCategoryAxis;
@@ -259,7 +341,7 @@ void StudyWindow::draw_chart(const SubjectRecord& record) {
     rate_axis->setRange(0, 100);
     rate_axis->setTickCount(6);
     rate_axis->setLabelFormat("%d");
-    rate_axis->setTitleText("正解率（％）");
+    rate_axis->setTitleText("正解率（％）・予想得点（点）");
     auto* count_axis = new QValueAxis;
     count_axis->setRange(0, std::max(10, most + most / 10 + 1));
     count_axis->setLabelFormat("%d");
@@ -279,6 +361,8 @@ void StudyWindow::draw_chart(const SubjectRecord& record) {
     bars->attachAxis(count_axis);
     rates->attachAxis(day_axis);
     rates->attachAxis(rate_axis);
+    expected->attachAxis(day_axis);
+    expected->attachAxis(rate_axis);
 
     QChart* old = chart->chart();
     chart->setChart(c);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "gui/widgets/button_hover.h"
+#include "core/study/readiness.h"
 #include "core/study/study_figures.h"
 #include "core/study/study_record.h"
 #include "gui/widgets/colour_button.h"
@@ -13,6 +14,7 @@
 
 class QChartView;
 class QLabel;
+class QSpinBox;
 
 namespace app {
 struct AppContext;
@@ -43,6 +45,9 @@ public:
     QLabel* weak_caption = nullptr;
     QTableWidget* paper_list = nullptr;  // the chosen subject's mock papers, newest first
     QLabel* paper_caption = nullptr;
+    QSpinBox* retention = nullptr;  // 目標記憶率 in per cent
+    QLabel* retention_caption = nullptr;
+    QLabel* calibration = nullptr;  // the chosen subject's back-test
     ui::ControlArray<ui::ColourButton> cmd;
 
 protected:
@@ -53,7 +58,9 @@ private:
     void apply_theme();
     void load_figures();
     void show_chosen();
-    void draw_chart(const SubjectRecord& record);
+    void draw_chart(const SubjectRecord& record, const Readiness& readiness);
+    void fill_review_cells();
+    void retention_changed(int percent);
     void fill_weak_list(const SubjectRecord& record);
     void fill_paper_list();
     void cmd_click(int i);
@@ -65,6 +72,7 @@ private:
     QDate today_;
     QString chosen_;
     std::vector<SubjectRecord> records_;
+    std::vector<Readiness> readiness_;  // beside records_, subject by subject
     std::optional<WeakPassRequest> weak_pass_;
     int hovered_ = no_button;
     std::unique_ptr<display::ButtonHover> hover_;
