@@ -92,8 +92,9 @@ void StudyWindow::build_controls() {
     layout->setContentsMargins(ui::twips(240), ui::twips(240), ui::twips(240), ui::twips(240));
     layout->setSpacing(ui::twips(120));
 
-    summary = make_table({"科目", "問題数", "解答した問題", "最新の解答が正解", "正解率（7日間）", "正解率（30日間）",
-                          "復習（今日）", "復習（7日以内）", "予想得点", "合格見込み"},
+    // Two-line headings, so that ten columns fit the window's width.
+    summary = make_table({"科目", "問題数", "解答した\n問題", "最新の解答\nが正解", "正解率\n（7日間）", "正解率\n（30日間）",
+                          "復習\n（今日）", "復習\n（7日以内）", "予想得点", "合格見込み"},
                          "科目ごとの記録", this);
     summary->setRowCount(int(data::subject_tables_on_form().size()));
     summary->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -234,7 +235,7 @@ void StudyWindow::load_figures() {
         }
     }
     summary->resizeRowsToContents();
-    int height = summary->horizontalHeader()->height() + 2 * summary->frameWidth();
+    int height = summary->horizontalHeader()->sizeHint().height() + 2 * summary->frameWidth();
     for (int row = 0; row < summary->rowCount(); ++row) {
         height += summary->rowHeight(row);
     }
