@@ -132,55 +132,58 @@ ScoreForecast forecast_paper(const std::vector<double>& chances, const PaperShap
 
 namespace {
 
-// The forecasts as the record stood at one moment of the replay.
+// The forecasts as the record stood at one moment of the replay. The questions sit in one array,
+// so that a day's forecast walks it once instead of looking each question up.
 class Replay {
 public:
     Replay(const std::vector<QuestionFacts>& questions, const MemoryModel& model) : model_(model) {
+        slots_.reserve(questions.size());
         for (const QuestionFacts& q : questions) {
-            choices_.insert(q.question_id, q.choice_count);
-            if (q.answerable) {
-                answerable_.push_back(q);
-            }
+            slot_of_.insert(q.question_id, int(slots_.size()));
+            slots_.push_back({q, {}});
         }
     }
 
     void answer(const RecordedAnswer& a) {
-        QuestionMemory* memory = nullptr;
-        const auto found = memories_.find(a.question_id);
-        if (found != memories_.end()) {
-            memory = &found.value();
+        int index = slot_of_.value(a.question_id, -1);
+        if (index < 0) {
+            // A question the subject no longer deals: remembered, never part of a paper.
+            index = int(slots_.size());
+            slot_of_.insert(a.question_id, index);
+            slots_.push_back({{a.question_id, 4, false}, {}});
         }
-        if (!memory || memory->last_day < a.day) {
-            predict(memory, a);
+        Slot& slot = slots_[size_t(index)];
+        const bool seen = slot.memory.reviews > 0;
+        if (!seen || slot.memory.last_day < a.day) {
+            predict(seen ? &slot.memory : nullptr, slot.facts.choice_count, a);
         }
-        if (!memory) {
+        if (!seen) {
             first_answers_.add(a.right);
-            memory = &memories_[a.question_id];
         }
-        memory->add(model_, {a.day, a.right ? Grade::good : Grade::again});
+        slot.memory.add(model_, {a.day, a.right ? Grade::good : Grade::again});
     }
 
     std::vector<double> chances_on(qint64 day) const {
         std::vector<double> chances;
-        chances.reserve(answerable_.size());
-        for (const QuestionFacts& q : answerable_) {
-            const auto found = memories_.constFind(q.question_id);
-            chances.push_back(chance_of_right(model_, found == memories_.cend() ? nullptr : &found.value(),
-                                              q.choice_count, first_answers_, day));
+        chances.reserve(slots_.size());
+        for (const Slot& slot : slots_) {
+            if (slot.facts.answerable) {
+                chances.push_back(chance_of(slot, day));
+            }
         }
         return chances;
     }
 
     double expected_score_on(qint64 day) const {
-        const std::vector<double> chances = chances_on(day);
-        if (chances.empty()) {
-            return 0;
-        }
         double sum = 0;
-        for (double c : chances) {
-            sum += c;
+        int count = 0;
+        for (const Slot& slot : slots_) {
+            if (slot.facts.answerable) {
+                sum += chance_of(slot, day);
+                ++count;
+            }
         }
-        return 100.0 * sum / double(chances.size());
+        return count == 0 ? 0.0 : 100.0 * sum / count;
     }
 
     Calibration calibration() const {
@@ -197,16 +200,33 @@ public:
         return c;
     }
 
-    QHash<qint64, QuestionMemory>& memories() { return memories_; }
+    QHash<qint64, QuestionMemory> memories() const {
+        QHash<qint64, QuestionMemory> answered;
+        for (const Slot& slot : slots_) {
+            if (slot.memory.reviews > 0) {
+                answered.insert(slot.facts.question_id, slot.memory);
+            }
+        }
+        return answered;
+    }
 
 private:
     static constexpr double epsilon = 1e-6;
 
+    struct Slot {
+        QuestionFacts facts;
+        QuestionMemory memory;
+    };
+
+    double chance_of(const Slot& slot, qint64 day) const {
+        return chance_of_right(model_, slot.memory.reviews > 0 ? &slot.memory : nullptr, slot.facts.choice_count,
+                               first_answers_, day);
+    }
+
     // The first answer of a question on a day, foretold from what came before it.
-    void predict(const QuestionMemory* memory, const RecordedAnswer& a) {
-        const double chance = std::clamp(
-            chance_of_right(model_, memory, choices_.value(a.question_id, 4), first_answers_, a.day), epsilon,
-            1 - epsilon);
+    void predict(const QuestionMemory* memory, int choice_count, const RecordedAnswer& a) {
+        const double chance =
+            std::clamp(chance_of_right(model_, memory, choice_count, first_answers_, a.day), epsilon, 1 - epsilon);
         ++predicted_;
         chance_sum_ += chance;
         right_ += a.right ? 1 : 0;
@@ -214,9 +234,8 @@ private:
     }
 
     const MemoryModel& model_;
-    QHash<qint64, int> choices_;
-    std::vector<QuestionFacts> answerable_;
-    QHash<qint64, QuestionMemory> memories_;
+    QHash<qint64, int> slot_of_;
+    std::vector<Slot> slots_;
     FirstAnswers first_answers_;
     int predicted_ = 0;
     int right_ = 0;
@@ -250,7 +269,7 @@ Readiness assess(const std::vector<QuestionFacts>& questions, const std::vector<
         readiness.expected_by_day.push_back(readiness.today.expected_score);
     }
     readiness.calibration = replay.calibration();
-    readiness.memories = std::move(replay.memories());
+    readiness.memories = replay.memories();
     readiness.answered_questions = int(readiness.memories.size());
     return readiness;
 }
