@@ -245,16 +245,18 @@ private slots:
         QCOMPARE(f.pass.phase(), Phase::empty);
     }
 
-    void a_weak_pass_holds_the_questions_asked_for() {
-        Fixture f(6);
-        PassSetup weak;
-        weak.kind = PassSetup::Kind::weak;
-        weak.questions = {2, 6};
-        f.start(weak);
-        QCOMPARE(f.pass.total(), 2);
-        QCOMPARE(f.number(), 2);
-        f.answer_right();
-        QCOMPARE(f.number(), 6);
+    void a_weak_or_bookmark_pass_holds_the_questions_asked_for() {
+        for (const auto kind : {PassSetup::Kind::weak, PassSetup::Kind::bookmarked}) {
+            Fixture f(6);
+            PassSetup weak;
+            weak.kind = kind;
+            weak.questions = {2, 6};
+            f.start(weak);
+            QCOMPARE(f.pass.total(), 2);
+            QCOMPARE(f.number(), 2);
+            f.answer_right();
+            QCOMPARE(f.number(), 6);
+        }
     }
 
     // A review deals its questions in the order asked for (most overdue first), whichever order

@@ -12,6 +12,7 @@
 #include "core/data/schema.h"
 #include "core/data/schema_upgrade.h"
 #include "core/study/study_figures.h"
+#include "core/study/bookmarks.h"
 #include "core/study/review_schedule.h"
 #include "core/study/study_record.h"
 #include "support/program_folder.h"
@@ -69,6 +70,7 @@ private slots:
         QCOMPARE(context.settings().value(field::data_version).toLongLong(), 2010);
         QCOMPARE(context.settings().value(field::launch_count).toLongLong(), 3);
         QVERIFY(has_column(c, table::settings, field::desired_retention));
+        QVERIFY(has_table(c, table::bookmarks));
         QCOMPARE(study::read_desired_retention(c), 0.9);
         // Once made, nothing is made again.
         QCOMPARE(upgrade_schema(c), 0);
@@ -103,6 +105,8 @@ private slots:
             const QDateTime t = at(QDate(2026, 3, 1), 9);
             study::add_answer(*c, {kept, law, t, Outcome::wrong, 12});
             study::add_answer(*c, {deleted_last, law, t, Outcome::right, 4});
+            study::set_bookmark(*c, law, kept, true, t);
+            study::set_bookmark(*c, law, deleted_last, true, t);
         }
         {
             app::AppContext context(folder.path());
@@ -146,6 +150,10 @@ private slots:
         QCOMPARE(rs->value(field::question_id).toLongLong(), deleted_last + 1);
         QCOMPARE(id_of(*c, law, "200"), deleted_last + 1);
         QCOMPARE(record.figures(QDate(2026, 3, 1)).answered, 1);
+        // The ★ goes with its question; the deleted one's is never shown, nor passed on.
+        QCOMPARE(study::bookmarked_questions(*c, law), QSet<qint64>{kept});
+        QVERIFY(study::is_bookmarked(*c, law, kept));
+        QVERIFY(!study::is_bookmarked(*c, law, deleted_last + 1));
     }
 
     void compaction_copies_the_record_and_its_layout() {
@@ -331,6 +339,24 @@ private slots:
             c->exec("update " + quoted(table::settings) + " set " + quoted(field::desired_retention) + " = " + value);
             QCOMPARE(study::read_desired_retention(*c), read);
         }
+    }
+
+    // Marking twice keeps one mark, unmarking removes it, and a mark belongs to one subject.
+    void a_bookmark_is_one_mark_per_question_and_subject() {
+        ProgramFolder folder;
+        auto c = open(folder);
+        const qint64 a = id_of(*c, law, "101");
+        QVERIFY(a > 0);
+        const QDateTime t = at(QDate(2026, 3, 1), 9);
+        study::set_bookmark(*c, law, a, true, t);
+        study::set_bookmark(*c, law, a, true, t.addDays(1));
+        QCOMPARE(single_value(*c, "select count(*) from " + quoted(table::bookmarks)), 1);
+        QCOMPARE(single_value(*c, "select " + quoted(field::marked_at) + " from " + quoted(table::bookmarks)),
+                 t.toSecsSinceEpoch());
+        QVERIFY(!study::is_bookmarked(*c, table::engineering, a));
+        QVERIFY(study::bookmarked_questions(*c, table::engineering).isEmpty());
+        study::set_bookmark(*c, law, a, false, t);
+        QVERIFY(study::bookmarked_questions(*c, law).isEmpty());
     }
 
     // Due: the chance of recall today is below the desired retention. A Good first answer keeps a

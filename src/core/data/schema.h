@@ -21,6 +21,8 @@ inline const QString study_record = QStringLiteral("学習記録");
 // The mock paper's settings per subject and its kept results (added to older files at start-up).
 inline const QString paper_settings = QStringLiteral("模擬試験設定");
 inline const QString paper_results = QStringLiteral("模擬試験結果");
+// The ★ marks, by subject and question identity (added to older files at start-up).
+inline const QString bookmarks = QStringLiteral("ブックマーク");
 }  // namespace table
 
 namespace field {
@@ -58,6 +60,8 @@ inline const QString answered_at = QStringLiteral("日時");      // seconds sin
 inline const QString answered_day = QStringLiteral("日付");     // local calendar day, Julian day number
 inline const QString outcome = QStringLiteral("結果");          // 0 right, 1 wrong, 2 skipped
 inline const QString seconds_spent = QStringLiteral("秒数");
+// ブックマーク (its 科目 and 問題ID as in the record)
+inline const QString marked_at = QStringLiteral("登録日時");  // seconds since 1970 (UTC)
 // 模擬試験設定 and 模擬試験結果 (both keyed by 科目 as well)
 inline const QString question_count = QStringLiteral("問題数");
 inline const QString minutes = QStringLiteral("制限時間");

@@ -81,6 +81,13 @@ std::vector<SchemaStep> make_steps() {
                          c.exec("alter table " + quoted(table::settings) + " add column " +
                                 quoted(field::desired_retention) + " REAL");
                      }});
+    steps.push_back({table::bookmarks, [](Connection& c) { return has_table(c, table::bookmarks); },
+                     [](Connection& c) {
+                         c.exec("create table " + quoted(table::bookmarks) + " (" + quoted(field::subject) +
+                                " TEXT not null, " + quoted(field::question_id) + " INTEGER not null, " +
+                                quoted(field::marked_at) + " INTEGER, primary key (" + quoted(field::subject) + ", " +
+                                quoted(field::question_id) + "))");
+                     }});
     return steps;
 }
 

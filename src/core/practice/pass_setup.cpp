@@ -16,6 +16,7 @@ std::unique_ptr<data::Recordset> open_pass_questions(data::Connection& connectio
             reset_marks(connection, *questions, MarkReset::wrong_only);
             break;
         case PassSetup::Kind::weak:
+        case PassSetup::Kind::bookmarked:
             questions = data::open_recordset(connection, subject);
             // The whole subject starts clear, so that a wrong-again pass afterwards holds only
             // this pass's wrong answers.

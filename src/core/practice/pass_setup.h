@@ -19,13 +19,14 @@ struct PassSetup {
         wrong_again,  // the questions answered wrong in the pass before, by number
         weak,         // the questions 学習記録 listed as weak
         review,       // the questions due for review, most overdue first
+        bookmarked,   // the questions marked ★
     };
     Kind kind = Kind::whole;
     // Number order, or a random draw with the answer rows shuffled. The skipped questions of a
     // pass come back in number order and leave the order so for the passes after it, until a
     // subject is chosen again.
     bool order_by_number = true;
-    QSet<qint64> questions;  // the identities a weak pass holds
+    QSet<qint64> questions;  // the identities a weak or ★ pass holds
     QList<qint64> review_order;  // the identities a review pass holds, in the order dealt
 
     // Whether the questions are dealt one after the other as the set stands, not drawn.
