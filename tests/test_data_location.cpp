@@ -14,8 +14,10 @@
 #include "core/app/app_context.h"
 #include "core/app/data_location.h"
 #include "core/app/open_database.h"
+#include "core/app/program_config.h"
 #include "core/app/shutdown.h"
 #include "core/data/connection.h"
+#include "core/data/data_error.h"
 #include "core/data/schema.h"
 #include "support/program_folder.h"
 
@@ -101,6 +103,25 @@ QString tree_fingerprint(const QString& root) {
         hash.addData(read_all(path));
     }
     return hash.result().toHex();
+}
+
+QString password_in(const QString& ini_path) { return read_database_password(ini_path).value_or(QString()); }
+
+// The questions of every subject as text, read with `password`; empty when it does not open.
+QString questions_in(const QString& database, const QString& password) {
+    try {
+        auto c = data::Connection::open(database, password, data::Connection::Mode::read_only);
+        QString all;
+        for (const QString& table : data::subject_tables_on_form()) {
+            data::Statement rows = c->prepare("select 問題 from " + data::quoted(table) + " order by 番号");
+            while (rows.step()) {
+                all += rows.column(0).toString() + "|";
+            }
+        }
+        return all;
+    } catch (const data::DataError&) {
+        return QString();
+    }
 }
 
 QStringList entries(const QString& folder) {
@@ -193,6 +214,23 @@ private slots:
         QVERIFY(!QFileInfo::exists(machine.user));
     }
 
+    // Another user of the same machine gets another password.
+    void every_users_copy_has_its_own_password() {
+        Machine machine;
+        const QString other_user = QDir(machine.root.path()).filePath("other/.local/share/Soranote");
+        std::unique_ptr<SingleInstance> lock;
+        QCOMPARE(claim_data_folder(machine.choose(), lock), ClaimOutcome::ready);
+        lock.reset();
+        QCOMPARE(claim_data_folder(choose_data_location(machine.bin, other_user, machine.installed), lock),
+                 ClaimOutcome::ready);
+        lock.reset();
+        const QString mine = password_in(machine.user_file("soranote.ini"));
+        const QString theirs = password_in(QDir(other_user).filePath("soranote.ini"));
+        QVERIFY(!mine.isEmpty() && !theirs.isEmpty());
+        QVERIFY(mine != theirs);
+        QVERIFY(!questions_in(QDir(other_user).filePath("kesp2010.dat"), theirs).isEmpty());
+    }
+
     void the_first_start_copies_the_template() {
         Machine machine;
         const QString installed_before = tree_fingerprint(machine.root.path() + "/usr");
@@ -208,9 +246,18 @@ private slots:
         QCOMPARE(mode_of(machine.user), mode_t(0700));
         QCOMPARE(mode_of(machine.user_file("soranote.ini")), mode_t(0600));
         QCOMPARE(mode_of(machine.user_file("kesp2010.dat")), mode_t(0600));
-        QCOMPARE(read_all(machine.user_file("kesp2010.dat")), read_all(machine.template_file("kesp2010.dat")));
-        QCOMPARE(read_all(machine.user_file("soranote.ini")), read_all(machine.template_file("soranote.ini")));
         QCOMPARE(tree_fingerprint(machine.root.path() + "/usr"), installed_before);
+
+        // The copy has the template's questions under a password of its own: 256 random bits in
+        // the user's settings, and the template's password no longer opens it.
+        const QString template_password = password_in(machine.template_file("soranote.ini"));
+        const QString password = password_in(machine.user_file("soranote.ini"));
+        QVERIFY(QRegularExpression("^[0-9a-f]{64}$").match(password).hasMatch());
+        QVERIFY(password != template_password);
+        const QString questions = questions_in(machine.template_file("kesp2010.dat"), template_password);
+        QVERIFY(!questions.isEmpty());
+        QCOMPARE(questions_in(machine.user_file("kesp2010.dat"), password), questions);
+        QCOMPARE(questions_in(machine.user_file("kesp2010.dat"), template_password), QString());
 
         // The copy opens like the program folder's database does.
         AppContext context(where.folder);
@@ -225,7 +272,7 @@ private slots:
         QCOMPARE(claim_data_folder(machine.choose(), lock), ClaimOutcome::ready);
         lock.reset();
         {
-            auto c = data::Connection::open(machine.user_file("kesp2010.dat"), test_password);
+            auto c = data::Connection::open(machine.user_file("kesp2010.dat"), password_in(machine.user_file("soranote.ini")));
             c->exec("update 航空法規 set チェック = 1");
         }
         const QByteArray marked = read_all(machine.user_file("kesp2010.dat"));
@@ -235,19 +282,39 @@ private slots:
         QCOMPARE(read_all(machine.user_file("kesp2010.dat")), marked);
     }
 
-    // Settings lost from the user's folder come back from the template; the database stays.
+    // Settings lost from the user's folder come back from the template when the database is a
+    // copy from before copies had passwords of their own, which the template's still opens. The
+    // password of any other copy went with the settings: the folder is unusable and left alone.
+    void missing_settings_alone_are_copied_again_data() {
+        QTest::addColumn<bool>("own_password");
+        QTest::newRow("a copy under the template's password") << false;
+        QTest::newRow("a copy under its own password") << true;
+    }
     void missing_settings_alone_are_copied_again() {
+        QFETCH(bool, own_password);
         Machine machine;
         std::unique_ptr<SingleInstance> lock;
-        QCOMPARE(claim_data_folder(machine.choose(), lock), ClaimOutcome::ready);
-        lock.reset();
+        if (own_password) {
+            QCOMPARE(claim_data_folder(machine.choose(), lock), ClaimOutcome::ready);
+            lock.reset();
+        } else {
+            QVERIFY(QDir().mkpath(machine.user));
+            QVERIFY(QFile::copy(machine.template_file("kesp2010.dat"), machine.user_file("kesp2010.dat")));
+        }
         const ino_t database = inode_of(machine.user_file("kesp2010.dat"));
-        QVERIFY(QFile::remove(machine.user_file("soranote.ini")));
-        QCOMPARE(claim_data_folder(machine.choose(), lock), ClaimOutcome::ready);
+        QFile::remove(machine.user_file("soranote.ini"));
+        QString reason;
+        QCOMPARE(claim_data_folder(machine.choose(), lock, &reason),
+                 own_password ? ClaimOutcome::unusable : ClaimOutcome::ready);
         lock.reset();
-        QCOMPARE(read_all(machine.user_file("soranote.ini")), read_all(machine.template_file("soranote.ini")));
-        QCOMPARE(mode_of(machine.user_file("soranote.ini")), mode_t(0600));
         QCOMPARE(inode_of(machine.user_file("kesp2010.dat")), database);
+        if (own_password) {
+            QVERIFY2(reason.contains("soranote.ini") && reason.contains("パスワード"), qPrintable(reason));
+            QCOMPARE(entries(machine.user), QStringList({"kesp2010.dat"}));
+        } else {
+            QCOMPARE(read_all(machine.user_file("soranote.ini")), read_all(machine.template_file("soranote.ini")));
+            QCOMPARE(mode_of(machine.user_file("soranote.ini")), mode_t(0600));
+        }
     }
 
     // A program folder this user may not change (a read-only copy) is a template: the user gets
@@ -270,7 +337,8 @@ private slots:
         const QString before = portable.fingerprint();
         const QString answer = as_unprivileged([&] { return start_in(portable.path(), machine); });
         QCOMPARE(answer, machine.user + "|" + portable.path() + "|ready");
-        QCOMPARE(read_all(machine.user_file("kesp2010.dat")), read_all(portable.database()));
+        QCOMPARE(questions_in(machine.user_file("kesp2010.dat"), password_in(machine.user_file("soranote.ini"))),
+                 questions_in(portable.database(), test_password));
         QCOMPARE(portable.fingerprint(), before);
         QCOMPARE(entries(portable.path()), QStringList({"kesp2010.dat", "soranote.ini"}));
     }
