@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSettings>
 #include <QtTest>
 #include <fcntl.h>
 #include <grp.h>
@@ -19,6 +20,7 @@
 #include "core/data/connection.h"
 #include "core/data/data_error.h"
 #include "core/data/schema.h"
+#include "support/damage.h"
 #include "support/program_folder.h"
 
 using namespace app;
@@ -301,20 +303,65 @@ private slots:
             QVERIFY(QDir().mkpath(machine.user));
             QVERIFY(QFile::copy(machine.template_file("kesp2010.dat"), machine.user_file("kesp2010.dat")));
         }
-        const ino_t database = inode_of(machine.user_file("kesp2010.dat"));
+        const QByteArray database = read_all(machine.user_file("kesp2010.dat"));
+        const QString questions = questions_in(machine.template_file("kesp2010.dat"), test_password);
         QFile::remove(machine.user_file("soranote.ini"));
         QString reason;
         QCOMPARE(claim_data_folder(machine.choose(), lock, &reason),
                  own_password ? ClaimOutcome::unusable : ClaimOutcome::ready);
         lock.reset();
-        QCOMPARE(inode_of(machine.user_file("kesp2010.dat")), database);
         if (own_password) {
             QVERIFY2(reason.contains("soranote.ini") && reason.contains("パスワード"), qPrintable(reason));
             QCOMPARE(entries(machine.user), QStringList({"kesp2010.dat"}));
+            QCOMPARE(read_all(machine.user_file("kesp2010.dat")), database);
         } else {
-            QCOMPARE(read_all(machine.user_file("soranote.ini")), read_all(machine.template_file("soranote.ini")));
+            // The settings came back, and the old copy then got a password of its own.
             QCOMPARE(mode_of(machine.user_file("soranote.ini")), mode_t(0600));
+            const QString password = password_in(machine.user_file("soranote.ini"));
+            QVERIFY(!password.isEmpty() && password != test_password);
+            QCOMPARE(questions_in(machine.user_file("kesp2010.dat"), password), questions);
         }
+    }
+
+    // A copy made before copies had passwords of their own moves to its own on the next start,
+    // its record kept; a move cut short at either step is finished or undone by the start after.
+    void an_old_copy_gets_its_own_password_data() {
+        QTest::addColumn<QString>("stopped");
+        QTest::newRow("not begun") << "none";
+        QTest::newRow("stopped with the new copy made") << "copy made";
+        QTest::newRow("stopped with the settings switched") << "settings switched";
+    }
+    void an_old_copy_gets_its_own_password() {
+        QFETCH(QString, stopped);
+        Machine machine;
+        QVERIFY(QDir().mkpath(machine.user));
+        QVERIFY(QFile::copy(machine.template_file("kesp2010.dat"), machine.user_file("kesp2010.dat")));
+        QVERIFY(QFile::copy(machine.template_file("soranote.ini"), machine.user_file("soranote.ini")));
+        testing_support::run_sql_on(machine.user_file("kesp2010.dat"), "update 航空法規 set チェック = 1");
+        const QString moved = machine.user_file("kesp2010.dat.rekey");
+        if (stopped != "none") {
+            QVERIFY(QFile::copy(machine.user_file("kesp2010.dat"), moved));
+            data::Connection::open(moved, test_password)->rekey("half-way");
+            set_mode(moved, 0600);  // as the program makes it
+        }
+        if (stopped == "settings switched") {
+            QSettings ini(machine.user_file("soranote.ini"), QSettings::IniFormat);
+            ini.setValue("database/password", "half-way");
+        }
+        std::unique_ptr<SingleInstance> lock;
+        QCOMPARE(claim_data_folder(machine.choose(), lock), ClaimOutcome::ready);
+        lock.reset();
+        const QString password = password_in(machine.user_file("soranote.ini"));
+        QVERIFY(!password.isEmpty() && password != test_password);
+        if (stopped == "settings switched") {
+            QCOMPARE(password, QString("half-way"));  // finished, not begun again
+        }
+        auto c = data::Connection::open(machine.user_file("kesp2010.dat"), password);
+        data::Statement marked = c->prepare("select count(*) from 航空法規 where チェック = 0");
+        QVERIFY(marked.step());
+        QCOMPARE(marked.column(0).toInt(), 0);
+        QCOMPARE(entries(machine.user), QStringList({"kesp2010.dat", "soranote.ini"}));
+        QCOMPARE(mode_of(machine.user_file("kesp2010.dat")), mode_t(0600));
     }
 
     // A program folder this user may not change (a read-only copy) is a template: the user gets

@@ -132,6 +132,60 @@ bool opens_with(const QString& path, const QString& password) {
     }
 }
 
+bool flush_folder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// A user's copy made before copies had passwords of their own is still under the template's: it
+// gets its own now. The copy under the new password is made first under a working name; then the
+// settings take the new password; then that copy replaces the database. A start that finds the
+// working copy finishes the move when the settings already open it and the database does not,
+// and otherwise removes it, so every stop leaves a database its settings open. Until the settings
+// change, a failure leaves the copy as it was; after, the start is refused (the next one finishes).
+QString move_to_own_password(const DataLocation& where, const std::optional<QString>& template_password) {
+    const QDir folder(where.folder);
+    const QString database = folder.filePath(AppContext::data_file_name());
+    const QString settings = folder.filePath(settings_file_name);
+    const QString moved = database + ".rekey";
+    const QString cannot_finish = "問題データベース「" + QDir::toNativeSeparators(database) +
+                                  "」を新しいパスワードのものに置き換えられません";
+    const std::optional<QString> password = read_database_password(settings);
+    if (QFileInfo::exists(moved)) {
+        if (password && opens_with(moved, *password) && !opens_with(database, *password)) {
+            if (::rename(QFile::encodeName(moved).constData(), QFile::encodeName(database).constData()) != 0) {
+                return cannot_finish;
+            }
+            flush_folder(where.folder);
+        } else {
+            QFile::remove(moved);
+            QFile::remove(moved + "-journal");
+        }
+    }
+    if (!password || !template_password || *password != *template_password) {
+        return QString();
+    }
+    const QString fresh = fresh_password();
+    if (!copy_private(database, moved, [&](const QString& working) {
+            return rekey_database(working, *password, fresh);
+        })) {
+        return QString();  // still under the template's password, which its settings hold
+    }
+    if (!copy_private(settings, settings, [&](const QString& working) { return set_password(working, fresh); })) {
+        QFile::remove(moved);
+        return QString();
+    }
+    if (::rename(QFile::encodeName(moved).constData(), QFile::encodeName(database).constData()) != 0) {
+        return cannot_finish;
+    }
+    flush_folder(where.folder);
+    return QString();
+}
+
 // Fills the user's folder from the template; the plain reason when that cannot be done.
 QString fill_from_template(const DataLocation& where) {
     const QDir folder(where.folder);
@@ -166,7 +220,7 @@ QString fill_from_template(const DataLocation& where) {
             return cannot_copy;
         }
     }
-    return QString();
+    return move_to_own_password(where, template_password);
 }
 
 }  // namespace
