@@ -102,8 +102,8 @@ OpenOutcome open_question_database(AppContext& context, const QString& database_
         return refuse(context, OpenOutcome::unreadable, reason, data::plain_reason(e));
     }
     try {
-        // Every table and field the program reads must be there before anything is shown. Only the
-        // schema is read here.
+        // Every table and field the program reads must be there before anything is shown; a
+        // file without them is not the program's database. Only the schema is read here.
         if (const QString gap = schema_gap(*context.db_connection, data::table::settings); !gap.isEmpty()) {
             return refuse(context, OpenOutcome::incomplete, reason, gap);
         }
@@ -120,12 +120,14 @@ OpenOutcome open_question_database(AppContext& context, const QString& database_
         bool numeric = false;
         const qint64 version = settings.value(data::field::data_version).toLongLong(&numeric);
         if (!numeric || version != AppContext::data_version) {
-            return refuse(context, OpenOutcome::wrong_version, reason);
+            context.close_database();
+            return OpenOutcome::wrong_version;
         }
         // Damage is looked for before anything is written: a file SQLite has found damaged is
         // never written to. Reads every page in use, which costs a few milliseconds per megabyte.
         if (!context.db_connection->intact(data::Connection::Check::quick)) {
-            return refuse(context, OpenOutcome::damaged, reason);
+            context.close_database();
+            return OpenOutcome::damaged;
         }
         if (access == Access::read_only) {
             return OpenOutcome::opened;
@@ -137,7 +139,11 @@ OpenOutcome open_question_database(AppContext& context, const QString& database_
             if (e.damaged()) {
                 throw;
             }
-            return refuse(context, OpenOutcome::cannot_update, reason, data::plain_reason(e));
+            if (reason) {
+                *reason = data::plain_reason(e);
+            }
+            context.close_database();
+            return OpenOutcome::cannot_update;
         }
         return OpenOutcome::opened;
     } catch (const data::DataError& e) {
