@@ -483,6 +483,36 @@ private slots:
         QCOMPARE(tree_fingerprint(machine.root.path() + "/usr"), installed_before);
     }
 
+    // A portable folder shared by several users: one holding the lock under a 077 umask leaves
+    // the others "already running", not refused; a lock file left readable by its maker alone
+    // (by an earlier version) is named as such.
+    void another_user_of_a_shared_folder_meets_the_lock() {
+        QTemporaryDir shared;
+        set_mode(shared.path(), 0777);
+        const auto other_user_state = [&] {
+            return as_unprivileged([&] {
+                const SingleInstance lock(shared.path());
+                return QString::number(int(lock.state())) + " " + lock.problem();
+            });
+        };
+        {
+            const mode_t before = ::umask(077);
+            const SingleInstance running(shared.path());
+            ::umask(before);
+            QVERIFY(running.acquired());
+            QCOMPARE(other_user_state(), QString::number(int(SingleInstance::State::busy)) + " ");
+        }
+        const QString left = SingleInstance::lock_path_for(shared.path());
+        QFile file(left);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        set_mode(left, 0600);
+        const QString answer = other_user_state();
+        QVERIFY2(answer.startsWith(QString::number(int(SingleInstance::State::failed))) &&
+                     answer.contains("ほかのユーザー"),
+                 qPrintable(answer));
+    }
+
     void the_installed_template_sits_beside_bin() {
         QCOMPARE(installed_template_folder("/usr/bin"), QString("/usr/share/soranote"));
         QCOMPARE(installed_template_folder("/opt/soranote/bin/"), QString("/opt/soranote/share/soranote"));
