@@ -108,7 +108,11 @@ step "subject form after $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", b -
 [ "$(stat -c %a "$data/soranote.ini")" = 600 ] || fail "the settings file is readable by others"
 [ "$(stat -c %a "$data")" = 700 ] || fail "the data folder is open to others"
 [ "$(stat -c %u "$data/kesp2010.dat")" = "$(stat -c %u "$home")" ] || fail "the data is not the user's"
-cmp -s "$data/soranote.ini" "$prefix/share/soranote/soranote.ini" || fail "the settings are not the template's"
+# The user's copy is keyed with a password of its own, kept in the user's settings alone.
+user_key=$(sed -n 's/^password=//p' "$data/soranote.ini")
+template_key=$(sed -n 's/^password=//p' "$prefix/share/soranote/soranote.ini")
+[ -n "$user_key" ] || fail "no password in the user's settings"
+[ "$user_key" != "$template_key" ] || fail "the user's copy has the template's password"
 # The user's copy is now theirs: the second start must open that very file, not a new copy.
 stamp=$(stat -c %i "$data/kesp2010.dat")
 step "second start (uses the user's copy)"

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSettings>
 #include <QtTest>
 #include <fcntl.h>
 #include <grp.h>
@@ -14,9 +15,12 @@
 #include "core/app/app_context.h"
 #include "core/app/data_location.h"
 #include "core/app/open_database.h"
+#include "core/app/program_config.h"
 #include "core/app/shutdown.h"
 #include "core/data/connection.h"
+#include "core/data/data_error.h"
 #include "core/data/schema.h"
+#include "support/damage.h"
 #include "support/program_folder.h"
 
 using namespace app;
@@ -101,6 +105,25 @@ QString tree_fingerprint(const QString& root) {
         hash.addData(read_all(path));
     }
     return hash.result().toHex();
+}
+
+QString password_in(const QString& ini_path) { return read_database_password(ini_path).value_or(QString()); }
+
+// The questions of every subject as text, read with `password`; empty when it does not open.
+QString questions_in(const QString& database, const QString& password) {
+    try {
+        auto c = data::Connection::open(database, password, data::Connection::Mode::read_only);
+        QString all;
+        for (const QString& table : data::subject_tables_on_form()) {
+            data::Statement rows = c->prepare("select 問題 from " + data::quoted(table) + " order by 番号");
+            while (rows.step()) {
+                all += rows.column(0).toString() + "|";
+            }
+        }
+        return all;
+    } catch (const data::DataError&) {
+        return QString();
+    }
 }
 
 QStringList entries(const QString& folder) {
@@ -193,6 +216,23 @@ private slots:
         QVERIFY(!QFileInfo::exists(machine.user));
     }
 
+    // Another user of the same machine gets another password.
+    void every_users_copy_has_its_own_password() {
+        Machine machine;
+        const QString other_user = QDir(machine.root.path()).filePath("other/.local/share/Soranote");
+        std::unique_ptr<SingleInstance> lock;
+        QCOMPARE(claim_data_folder(machine.choose(), lock), ClaimOutcome::ready);
+        lock.reset();
+        QCOMPARE(claim_data_folder(choose_data_location(machine.bin, other_user, machine.installed), lock),
+                 ClaimOutcome::ready);
+        lock.reset();
+        const QString mine = password_in(machine.user_file("soranote.ini"));
+        const QString theirs = password_in(QDir(other_user).filePath("soranote.ini"));
+        QVERIFY(!mine.isEmpty() && !theirs.isEmpty());
+        QVERIFY(mine != theirs);
+        QVERIFY(!questions_in(QDir(other_user).filePath("kesp2010.dat"), theirs).isEmpty());
+    }
+
     void the_first_start_copies_the_template() {
         Machine machine;
         const QString installed_before = tree_fingerprint(machine.root.path() + "/usr");
@@ -208,9 +248,18 @@ private slots:
         QCOMPARE(mode_of(machine.user), mode_t(0700));
         QCOMPARE(mode_of(machine.user_file("soranote.ini")), mode_t(0600));
         QCOMPARE(mode_of(machine.user_file("kesp2010.dat")), mode_t(0600));
-        QCOMPARE(read_all(machine.user_file("kesp2010.dat")), read_all(machine.template_file("kesp2010.dat")));
-        QCOMPARE(read_all(machine.user_file("soranote.ini")), read_all(machine.template_file("soranote.ini")));
         QCOMPARE(tree_fingerprint(machine.root.path() + "/usr"), installed_before);
+
+        // The copy has the template's questions under a password of its own: 256 random bits in
+        // the user's settings, and the template's password no longer opens it.
+        const QString template_password = password_in(machine.template_file("soranote.ini"));
+        const QString password = password_in(machine.user_file("soranote.ini"));
+        QVERIFY(QRegularExpression("^[0-9a-f]{64}$").match(password).hasMatch());
+        QVERIFY(password != template_password);
+        const QString questions = questions_in(machine.template_file("kesp2010.dat"), template_password);
+        QVERIFY(!questions.isEmpty());
+        QCOMPARE(questions_in(machine.user_file("kesp2010.dat"), password), questions);
+        QCOMPARE(questions_in(machine.user_file("kesp2010.dat"), template_password), QString());
 
         // The copy opens like the program folder's database does.
         AppContext context(where.folder);
@@ -225,7 +274,7 @@ private slots:
         QCOMPARE(claim_data_folder(machine.choose(), lock), ClaimOutcome::ready);
         lock.reset();
         {
-            auto c = data::Connection::open(machine.user_file("kesp2010.dat"), test_password);
+            auto c = data::Connection::open(machine.user_file("kesp2010.dat"), password_in(machine.user_file("soranote.ini")));
             c->exec("update 航空法規 set チェック = 1");
         }
         const QByteArray marked = read_all(machine.user_file("kesp2010.dat"));
@@ -235,19 +284,84 @@ private slots:
         QCOMPARE(read_all(machine.user_file("kesp2010.dat")), marked);
     }
 
-    // Settings lost from the user's folder come back from the template; the database stays.
+    // Settings lost from the user's folder come back from the template when the database is a
+    // copy from before copies had passwords of their own, which the template's still opens. The
+    // password of any other copy went with the settings: the folder is unusable and left alone.
+    void missing_settings_alone_are_copied_again_data() {
+        QTest::addColumn<bool>("own_password");
+        QTest::newRow("a copy under the template's password") << false;
+        QTest::newRow("a copy under its own password") << true;
+    }
     void missing_settings_alone_are_copied_again() {
+        QFETCH(bool, own_password);
         Machine machine;
+        std::unique_ptr<SingleInstance> lock;
+        if (own_password) {
+            QCOMPARE(claim_data_folder(machine.choose(), lock), ClaimOutcome::ready);
+            lock.reset();
+        } else {
+            QVERIFY(QDir().mkpath(machine.user));
+            QVERIFY(QFile::copy(machine.template_file("kesp2010.dat"), machine.user_file("kesp2010.dat")));
+        }
+        const QByteArray database = read_all(machine.user_file("kesp2010.dat"));
+        const QString questions = questions_in(machine.template_file("kesp2010.dat"), test_password);
+        QFile::remove(machine.user_file("soranote.ini"));
+        QString reason;
+        QCOMPARE(claim_data_folder(machine.choose(), lock, &reason),
+                 own_password ? ClaimOutcome::unusable : ClaimOutcome::ready);
+        lock.reset();
+        if (own_password) {
+            QVERIFY2(reason.contains("soranote.ini") && reason.contains("パスワード"), qPrintable(reason));
+            QCOMPARE(entries(machine.user), QStringList({"kesp2010.dat"}));
+            QCOMPARE(read_all(machine.user_file("kesp2010.dat")), database);
+        } else {
+            // The settings came back, and the old copy then got a password of its own.
+            QCOMPARE(mode_of(machine.user_file("soranote.ini")), mode_t(0600));
+            const QString password = password_in(machine.user_file("soranote.ini"));
+            QVERIFY(!password.isEmpty() && password != test_password);
+            QCOMPARE(questions_in(machine.user_file("kesp2010.dat"), password), questions);
+        }
+    }
+
+    // A copy made before copies had passwords of their own moves to its own on the next start,
+    // its record kept; a move cut short at either step is finished or undone by the start after.
+    void an_old_copy_gets_its_own_password_data() {
+        QTest::addColumn<QString>("stopped");
+        QTest::newRow("not begun") << "none";
+        QTest::newRow("stopped with the new copy made") << "copy made";
+        QTest::newRow("stopped with the settings switched") << "settings switched";
+    }
+    void an_old_copy_gets_its_own_password() {
+        QFETCH(QString, stopped);
+        Machine machine;
+        QVERIFY(QDir().mkpath(machine.user));
+        QVERIFY(QFile::copy(machine.template_file("kesp2010.dat"), machine.user_file("kesp2010.dat")));
+        QVERIFY(QFile::copy(machine.template_file("soranote.ini"), machine.user_file("soranote.ini")));
+        testing_support::run_sql_on(machine.user_file("kesp2010.dat"), "update 航空法規 set チェック = 1");
+        const QString moved = machine.user_file("kesp2010.dat.rekey");
+        if (stopped != "none") {
+            QVERIFY(QFile::copy(machine.user_file("kesp2010.dat"), moved));
+            data::Connection::open(moved, test_password)->rekey("half-way");
+            set_mode(moved, 0600);  // as the program makes it
+        }
+        if (stopped == "settings switched") {
+            QSettings ini(machine.user_file("soranote.ini"), QSettings::IniFormat);
+            ini.setValue("database/password", "half-way");
+        }
         std::unique_ptr<SingleInstance> lock;
         QCOMPARE(claim_data_folder(machine.choose(), lock), ClaimOutcome::ready);
         lock.reset();
-        const ino_t database = inode_of(machine.user_file("kesp2010.dat"));
-        QVERIFY(QFile::remove(machine.user_file("soranote.ini")));
-        QCOMPARE(claim_data_folder(machine.choose(), lock), ClaimOutcome::ready);
-        lock.reset();
-        QCOMPARE(read_all(machine.user_file("soranote.ini")), read_all(machine.template_file("soranote.ini")));
-        QCOMPARE(mode_of(machine.user_file("soranote.ini")), mode_t(0600));
-        QCOMPARE(inode_of(machine.user_file("kesp2010.dat")), database);
+        const QString password = password_in(machine.user_file("soranote.ini"));
+        QVERIFY(!password.isEmpty() && password != test_password);
+        if (stopped == "settings switched") {
+            QCOMPARE(password, QString("half-way"));  // finished, not begun again
+        }
+        auto c = data::Connection::open(machine.user_file("kesp2010.dat"), password);
+        data::Statement marked = c->prepare("select count(*) from 航空法規 where チェック = 0");
+        QVERIFY(marked.step());
+        QCOMPARE(marked.column(0).toInt(), 0);
+        QCOMPARE(entries(machine.user), QStringList({"kesp2010.dat", "soranote.ini"}));
+        QCOMPARE(mode_of(machine.user_file("kesp2010.dat")), mode_t(0600));
     }
 
     // A program folder this user may not change (a read-only copy) is a template: the user gets
@@ -270,7 +384,8 @@ private slots:
         const QString before = portable.fingerprint();
         const QString answer = as_unprivileged([&] { return start_in(portable.path(), machine); });
         QCOMPARE(answer, machine.user + "|" + portable.path() + "|ready");
-        QCOMPARE(read_all(machine.user_file("kesp2010.dat")), read_all(portable.database()));
+        QCOMPARE(questions_in(machine.user_file("kesp2010.dat"), password_in(machine.user_file("soranote.ini"))),
+                 questions_in(portable.database(), test_password));
         QCOMPARE(portable.fingerprint(), before);
         QCOMPARE(entries(portable.path()), QStringList({"kesp2010.dat", "soranote.ini"}));
     }
@@ -366,6 +481,36 @@ private slots:
         QCOMPARE(entries(machine.user), QStringList({"kesp2010.dat", "soranote.ini", "soranote.lock"}));
         QCOMPARE(open_question_database(context), OpenOutcome::opened);
         QCOMPARE(tree_fingerprint(machine.root.path() + "/usr"), installed_before);
+    }
+
+    // A portable folder shared by several users: one holding the lock under a 077 umask leaves
+    // the others "already running", not refused; a lock file left readable by its maker alone
+    // (by an earlier version) is named as such.
+    void another_user_of_a_shared_folder_meets_the_lock() {
+        QTemporaryDir shared;
+        set_mode(shared.path(), 0777);
+        const auto other_user_state = [&] {
+            return as_unprivileged([&] {
+                const SingleInstance lock(shared.path());
+                return QString::number(int(lock.state())) + " " + lock.problem();
+            });
+        };
+        {
+            const mode_t before = ::umask(077);
+            const SingleInstance running(shared.path());
+            ::umask(before);
+            QVERIFY(running.acquired());
+            QCOMPARE(other_user_state(), QString::number(int(SingleInstance::State::busy)) + " ");
+        }
+        const QString left = SingleInstance::lock_path_for(shared.path());
+        QFile file(left);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        set_mode(left, 0600);
+        const QString answer = other_user_state();
+        QVERIFY2(answer.startsWith(QString::number(int(SingleInstance::State::failed))) &&
+                     answer.contains("ほかのユーザー"),
+                 qPrintable(answer));
     }
 
     void the_installed_template_sits_beside_bin() {

@@ -753,7 +753,8 @@ private slots:
         }
         const ToolRun r = run_tool({"export", "--ini", folder.file("none.ini"), "--db", folder.database(), "out"});
         QCOMPARE(r.status, 1);
-        QVERIFY2(r.err.contains("開けません"), qPrintable(r.err));
+        // The reason names what is wrong: the settings file is not there.
+        QVERIFY2(r.err.contains("none.ini") && r.err.contains("ありません"), qPrintable(r.err));
     }
 
     // A text a spreadsheet would run, or split at a semicolon or tab, is written as a text cell and

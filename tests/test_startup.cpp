@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
+#include <atomic>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "gui/app/application.h"
 #include "core/app/open_database.h"
@@ -72,6 +76,13 @@ void break_folder(const ProgramFolder& folder, const QString& how) {
         testing_support::drop_field(folder.database(), "設定", "起動回数");
     } else if (how == "a table added by a later version") {
         run_sql(folder, "create table 後の版の表 (x INTEGER); alter table 航空工学 add column 識別 INTEGER");
+    } else if (how == "damaged first page") {
+        QVERIFY(testing_support::flip_page(folder.database(), 1));
+    } else if (how == "journal is a folder") {
+        QVERIFY(QDir().mkdir(folder.database() + "-journal"));
+    } else if (how == "database is a folder") {
+        QFile::remove(folder.database());
+        QVERIFY(QDir().mkdir(folder.database()));
     } else if (how == "damaged page") {
         QVERIFY(testing_support::flip_page(folder.database(), testing_support::root_page_of(folder.database(), "航空気象")));
     } else if (how != "intact") {
@@ -145,25 +156,33 @@ private slots:
         const int opened = int(OpenOutcome::opened);
         const int not_found = int(OpenOutcome::not_found);
         const int wrong_version = int(OpenOutcome::wrong_version);
+        const int damaged = int(OpenOutcome::damaged);
+        const int no_password = int(OpenOutcome::no_password);
+        const int wrong_password = int(OpenOutcome::wrong_password);
+        const int incomplete = int(OpenOutcome::incomplete);
+        const int unreadable = int(OpenOutcome::unreadable);
         for (const auto& [how, outcome] : std::vector<std::pair<QString, int>>{
                  {"intact", opened},
                  {"version as text", opened},
                  {"missing file", not_found},
-                 {"no settings file", not_found},
-                 {"no password setting", not_found},
-                 {"wrong password", not_found},
-                 {"not a database", not_found},
-                 {"empty file", not_found},
-                 {"no settings table", not_found},
-                 {"empty settings", not_found},
-                 {"no version field", not_found},
+                 {"no settings file", no_password},
+                 {"no password setting", no_password},
+                 {"wrong password", wrong_password},
+                 {"not a database", wrong_password},
+                 {"empty file", damaged},
+                 {"no settings table", incomplete},
+                 {"empty settings", incomplete},
+                 {"no version field", incomplete},
                  {"version 2009", wrong_version},
                  {"version null", wrong_version},
-                 {"no subject table", not_found},
-                 {"subject without its check field", not_found},
-                 {"settings without the launch counter", not_found},
+                 {"no subject table", incomplete},
+                 {"subject without its check field", incomplete},
+                 {"settings without the launch counter", incomplete},
                  {"a table added by a later version", opened},
-                 {"damaged page", int(OpenOutcome::damaged)},
+                 {"damaged page", damaged},
+                 {"damaged first page", damaged},
+                 {"journal is a folder", unreadable},
+                 {"database is a folder", unreadable},
              }) {
             QTest::newRow(qPrintable(how)) << how << outcome;
         }
@@ -186,9 +205,33 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
-        QTest::newRow("missing") << "missing file" << "問題データベースが見つかりません  " << " Soranote";
-        QTest::newRow("wrong password") << "wrong password" << "問題データベースが見つかりません  " << " Soranote";
-        QTest::newRow("version") << "version 2009" << "問題データベースのバージョンが違います  " << " Soranote";
+        // A file that is there is never "not found": each failure says what is wrong with it.
+        const QString title = " Soranote";
+        QTest::newRow("missing") << "missing file" << "問題データベースが見つかりません  " << title;
+        QTest::newRow("version") << "version 2009" << "問題データベースのバージョンが違います  " << title;
+        QTest::newRow("wrong password")
+            << "wrong password"
+            << "問題データベースを開けません。\n設定ファイルのパスワードが違うか、問題データベースではないファイルです  "
+            << title;
+        QTest::newRow("damaged first page")
+            << "damaged first page"
+            << "問題データベースが壊れているため起動できません。\n先頭のページが壊れています\nファイルには何も書き込んでいません  "
+            << title;
+        QTest::newRow("journal is a folder")
+            << "journal is a folder"
+            << "問題データベースを読み込めません\n作業ファイル「kesp2010.dat-journal」の場所にフォルダーなど、ファイルでないものがあります  "
+            << title;
+        QTest::newRow("no subject table")
+            << "no subject table" << "問題データベースに必要な表または欄がありません\n表「航空通信」がありません  " << title;
+        QTest::newRow("subject without a field")
+            << "subject without its check field"
+            << "問題データベースに必要な表または欄がありません\n表「航空法規」に欄「チェック」がありません  " << title;
+        QTest::newRow("no settings row")
+            << "empty settings" << "問題データベースに必要な表または欄がありません\n表「設定」に行がありません  " << title;
+        QTest::newRow("no password setting")
+            << "no password setting"
+            << "問題データベースのパスワードが分かりません\n設定ファイル「soranote.ini」にデータベースのパスワード（database/password）がありません  "
+            << title;
     }
     void failures_show_one_message_and_no_splash() {
         QFETCH(QString, how);
@@ -334,33 +377,80 @@ private slots:
         QVERIFY(holds_nothing(temp_dir.path()));
     }
 
-    // A lock that cannot be made guards nothing: the program does not run unguarded but ends with
-    // the start-up's message for an unusable database, before opening it.
+    // A lock that cannot be made guards nothing: the program does not run unguarded but ends,
+    // before opening the database, with a message that says what stands in the lock's place. A
+    // FIFO there must not hold the start: a watchdog writes to it after a while, which ends a
+    // waiting open, and the test fails if it had to.
     void no_lock_no_start_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("a folder in the lock's place") << "folder";
-        QTest::newRow("a symbolic link in the lock's place") << "link";
+        QTest::addColumn<QString>("text");
+        const QString head = "問題データベースを使う準備ができません。\nロックファイル「soranote.lock」";
+        QTest::newRow("a folder in the lock's place") << "folder" << head + "の場所にフォルダーがあります。取り除いてください  ";
+        QTest::newRow("a symbolic link in the lock's place") << "link" << head + "がシンボリックリンクです。取り除いてください  ";
+        QTest::newRow("a FIFO in the lock's place")
+            << "fifo" << head + "がふつうのファイルではありません（FIFO など）。取り除いてください  ";
     }
     void no_lock_no_start() {
         QFETCH(QString, how);
+        QFETCH(QString, text);
         ProgramFolder folder;
         const QString lock = folder.file("soranote.lock");
+        const QByteArray lock_name = QFile::encodeName(lock);
         QTemporaryDir elsewhere;
         if (how == "folder") {
             QVERIFY(QDir().mkdir(lock));
-        } else {
+        } else if (how == "link") {
             QVERIFY(QFile::link(QDir(elsewhere.path()).filePath("target"), lock));
+        } else {
+            QVERIFY(::mkfifo(lock_name.constData(), 0644) == 0);
         }
-        QCOMPARE(SingleInstance(folder.path()).state(), SingleInstance::State::failed);
+        std::atomic<bool> done{false};
+        std::atomic<bool> had_to_unblock{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 30 && !done; ++i) {
+                QThread::msleep(100);
+            }
+            // Opening the writing end succeeds only while something waits at the reading end.
+            while (!done && how == "fifo") {
+                const int fd = ::open(lock_name.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    had_to_unblock = true;
+                    ::close(fd);
+                }
+                QThread::msleep(50);
+            }
+        });
+        const SingleInstance direct(folder.path());
+        const SingleInstance::State state = direct.state();
+        const QString problem = direct.problem();
         MessageRecorder messages;
         AppContext context(folder.path());
         Application application(context);
-        QVERIFY(!application.start());
+        const bool started = application.start();
+        done = true;
+        watchdog.join();
+        QVERIFY(!had_to_unblock);
+        QCOMPARE(state, SingleInstance::State::failed);
+        QVERIFY(text.contains(problem));
+        QVERIFY(!started);
         QCOMPARE(messages.shown().size(), 1);
-        QCOMPARE(messages.shown()[0].text, QString("問題データベースが見つかりません  "));
+        QCOMPARE(messages.shown()[0].text, text);
         QCOMPARE(messages.shown()[0].title, QString(" Soranote"));
         QVERIFY(!context.db_connection);
         QVERIFY(QDir(elsewhere.path()).isEmpty());  // nothing made through the link
+    }
+
+    // Another user sharing a portable folder must be able to open the lock file, whatever umask
+    // its maker had: the file has the mode it is made with, readable by all.
+    void the_lock_file_is_readable_by_all_under_any_umask() {
+        ProgramFolder folder;
+        const mode_t before = ::umask(077);
+        SingleInstance lock(folder.path());
+        ::umask(before);
+        QVERIFY(lock.acquired());
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(lock.lock_path()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0644));
     }
 
     // One that finds the file already locked gets `busy`; once the holder lets go (and removes
@@ -378,8 +468,8 @@ private slots:
     }
 
     // The installed layout: the data folder is the user's, filled from the template on the first
-    // start; a template that is missing or incomplete gets the message of a missing database, and
-    // no user folder is made for it.
+    // start; a template that is missing gets the message of a missing database, one without its
+    // settings a message that says so, and no database is made for either.
     void the_users_folder_at_start_up_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("starts");
@@ -418,8 +508,13 @@ private slots:
             QVERIFY(file_is_locked(QDir(user).filePath("soranote.lock")));
             application.end_application(false);
         } else {
+            // No database anywhere is "not found"; a template database without its settings
+            // cannot be copied.
+            const QString text = how == "no template" ? QString("問題データベースが見つかりません  ")
+                                                      : "問題データベースを使う準備ができません。\nインストールされた問題データベースと設定ファイルを「" +
+                                                            user + "」にコピーできません  ";
             QCOMPARE(messages.shown().size(), 1);
-            QCOMPARE(messages.shown()[0].text, QString("問題データベースが見つかりません  "));
+            QCOMPARE(messages.shown()[0].text, text);
             QCOMPARE(messages.shown()[0].title, QString(" Soranote"));
             QVERIFY(!context.db_connection);
             QVERIFY(!QFileInfo::exists(QDir(user).filePath("kesp2010.dat")));

@@ -1,7 +1,7 @@
 // soranote_bank: turns the text question bank into the encrypted question database, and carries
 // questions between a database and a bank folder or CSV files.
 //
-//   soranote_bank [--if-missing] --ini soranote.ini --out kesp2010.dat <bank folder>
+//   soranote_bank [--if-missing | --replace] --ini soranote.ini --out kesp2010.dat <bank folder>
 //   soranote_bank export --ini INI --db DB [--format bank|csv] OUTDIR
 //   soranote_bank import --ini INI --db DB [--format bank|csv] [--replace] [--yes] INDIR
 
@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
+#include <memory>
 
 #include "core/app/app_context.h"
 #include "core/app/open_database.h"
@@ -22,7 +23,7 @@
 namespace {
 
 const char* const usage =
-    "usage: soranote_bank [--if-missing] --ini soranote.ini --out kesp2010.dat <bank folder>\n"
+    "usage: soranote_bank [--if-missing | --replace] --ini soranote.ini --out kesp2010.dat <bank folder>\n"
     "       soranote_bank export --ini INI --db DB [--format bank|csv] OUTDIR\n"
     "       soranote_bank import --ini INI --db DB [--format bank|csv] [--replace] [--yes] INDIR\n";
 
@@ -34,7 +35,7 @@ struct Arguments {
     QString folder;
     exchange::Format format = exchange::Format::bank;
     bool if_missing = false;
-    bool replace = false;
+    bool replace = false;  // import: replace each subject; build: replace an existing database
     bool yes = false;  // an import may remove questions that have a study record
 };
 
@@ -64,7 +65,7 @@ bool parse(const QStringList& args, Arguments& a, QTextStream& err) {
                 return false;
             }
             a.format = format == "csv" ? exchange::Format::csv : exchange::Format::bank;
-        } else if (arg == "--replace" && a.command == "import") {
+        } else if (arg == "--replace" && a.command != "export") {
             a.replace = true;
         } else if (arg == "--yes" && a.command == "import") {
             a.yes = true;
@@ -75,16 +76,47 @@ bool parse(const QStringList& args, Arguments& a, QTextStream& err) {
             return false;
         }
     }
-    if (a.ini.isEmpty() || a.folder.isEmpty() || (exchange ? a.db.isEmpty() : a.out.isEmpty())) {
+    if (a.ini.isEmpty() || a.folder.isEmpty() || (exchange ? a.db.isEmpty() : a.out.isEmpty()) ||
+        (a.if_missing && a.replace)) {
         err << usage;
         return false;
     }
     return true;
 }
 
+// The lock the program takes on its data folder and its database: while either is held, the
+// database is in use and the tool leaves it alone. Null, with the reason on standard error, when
+// it cannot be had.
+std::unique_ptr<app::SingleInstance> take_lock(const QString& database, QTextStream& err) {
+    auto lock = std::make_unique<app::SingleInstance>(QFileInfo(database).absolutePath());
+    lock->lock_database(database);
+    switch (lock->state()) {
+        case app::SingleInstance::State::held:
+            return lock;
+        case app::SingleInstance::State::busy:
+            err << database << ": Soranote が起動中です。終了してから実行してください\n";
+            return nullptr;
+        case app::SingleInstance::State::failed:
+            err << database << ": 問題データベースをロックできません: " << lock->problem() << "\n";
+            return nullptr;
+    }
+    return nullptr;
+}
+
 int build(const Arguments& a, QTextStream& err) {
-    if (a.if_missing && QFileInfo::exists(a.out)) {
+    const bool exists = QFileInfo::exists(a.out) || QFileInfo(a.out).isSymLink();
+    if (a.if_missing && exists) {
         return 0;
+    }
+    // A database may hold a trainee's record and marks: it is replaced only when asked, and never
+    // while a program runs on it.
+    if (exists && !a.replace) {
+        err << a.out << ": 問題データベースがすでにあります。置き換えるには --replace を付けます\n";
+        return 1;
+    }
+    const auto lock = take_lock(a.out, err);
+    if (!lock) {
+        return 1;
     }
     const std::optional<QString> password = app::read_database_password(a.ini);
     if (!password) {
@@ -118,13 +150,8 @@ bool agreed(qint64 lost, QTextStream& err) {
 int exchange_questions(const Arguments& a, QTextStream& err) {
     // While the program runs on the database, it alone may use it: an import would change the
     // questions under it, and even a reader could make its next write fail.
-    const app::SingleInstance lock(QFileInfo(a.db).absolutePath());
-    if (lock.state() == app::SingleInstance::State::busy) {
-        err << a.db << ": Soranote が起動中です。終了してから実行してください\n";
-        return 1;
-    }
-    if (!lock.acquired()) {
-        err << lock.lock_path() << ": 問題データベースのフォルダーをロックできません\n";
+    const auto lock = take_lock(a.db, err);
+    if (!lock) {
         return 1;
     }
     std::vector<data::BankSubject> incoming;
@@ -136,21 +163,10 @@ int exchange_questions(const Arguments& a, QTextStream& err) {
     QString reason;
     // Export only reads: it opens the file read-only and leaves an older file as it is.
     const auto access = a.command == "export" ? app::Access::read_only : app::Access::read_write;
-    switch (app::open_question_database(state, a.db, a.ini, &reason, access)) {
-        case app::OpenOutcome::not_found:
-            err << a.db << ": 問題データベースを開けません (ファイル, 設定ファイルのパスワード)\n";
-            return 1;
-        case app::OpenOutcome::wrong_version:
-            err << a.db << ": 問題データベースのバージョンが違います\n";
-            return 1;
-        case app::OpenOutcome::damaged:
-            err << a.db << ": 問題データベースが壊れています\n";
-            return 1;
-        case app::OpenOutcome::cannot_update:
-            err << a.db << ": 問題データベースを更新できません: " << reason << "\n";
-            return 1;
-        case app::OpenOutcome::opened:
-            break;
+    if (const auto opened = app::open_question_database(state, a.db, a.ini, &reason, access);
+        opened != app::OpenOutcome::opened) {
+        err << a.db << ": " << app::opening_message(opened, reason).trimmed().replace('\n', ' ') << "\n";
+        return 1;
     }
     QTextStream out(stdout);
     if (a.command == "export") {

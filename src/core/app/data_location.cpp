@@ -9,7 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QRandomGenerator>
+#include <QSettings>
+#include <array>
+#include <functional>
+
 #include "core/app/app_context.h"
+#include "core/app/program_config.h"
+#include "core/data/connection.h"
+#include "core/data/data_error.h"
 
 #ifndef SORANOTE_INSTALLED_DATA
 #define SORANOTE_INSTALLED_DATA "../share/soranote"
@@ -49,14 +57,25 @@ bool write_all(int fd, const char* bytes, qint64 size) {
     return true;
 }
 
+bool flush_file(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
 // Copies `from` to `to` through a working name beside `to`, readable and writable by the owner
-// only, and flushed to disk before the rename gives it its name.
-bool copy_private(const QString& from, const QString& to) {
+// only, and flushed to disk before the rename gives it its name. `adjust`, when given, changes the
+// working copy before that.
+bool copy_private(const QString& from, const QString& to, const std::function<bool(const QString&)>& adjust = {}) {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly)) {
         return false;
     }
-    const QByteArray working = QFile::encodeName(to + ".part");
+    const QString working_name = to + ".part";
+    const QByteArray working = QFile::encodeName(working_name);
     const int fd = ::open(working.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         return false;
@@ -69,27 +88,139 @@ bool copy_private(const QString& from, const QString& to) {
     }
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
+    if (ok && adjust) {
+        ok = adjust(working_name) && ::chmod(working.constData(), 0600) == 0 && flush_file(working_name);
+    }
     ok = ok && ::rename(working.constData(), QFile::encodeName(to).constData()) == 0;
     if (!ok) {
         ::unlink(working.constData());
+        ::unlink((working + "-journal").constData());
     }
     return ok;
 }
 
-bool fill_from_template(const DataLocation& where) {
+// 256 bits from the system's source of randomness, as text for the settings file.
+QString fresh_password() {
+    std::array<quint32, 8> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    return QByteArray(reinterpret_cast<const char*>(words.data()), sizeof words).toHex();
+}
+
+bool set_password(const QString& ini_path, const QString& password) {
+    QSettings ini(ini_path, QSettings::IniFormat);
+    ini.setValue("database/password", password);
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
+bool rekey_database(const QString& path, const QString& old_password, const QString& new_password) {
+    try {
+        data::Connection::open(path, old_password)->rekey(new_password);
+        // Only a copy that opens with its new password may take the database's name.
+        return data::Connection::open(path, new_password)->intact(data::Connection::Check::quick);
+    } catch (const data::DataError&) {
+        return false;
+    }
+}
+
+bool opens_with(const QString& path, const QString& password) {
+    try {
+        data::Connection::open(path, password, data::Connection::Mode::read_only);
+        return true;
+    } catch (const data::DataError&) {
+        return false;
+    }
+}
+
+bool flush_folder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// A user's copy made before copies had passwords of their own is still under the template's: it
+// gets its own now. The copy under the new password is made first under a working name; then the
+// settings take the new password; then that copy replaces the database. A start that finds the
+// working copy finishes the move when the settings already open it and the database does not,
+// and otherwise removes it, so every stop leaves a database its settings open. Until the settings
+// change, a failure leaves the copy as it was; after, the start is refused (the next one finishes).
+QString move_to_own_password(const DataLocation& where, const std::optional<QString>& template_password) {
+    const QDir folder(where.folder);
+    const QString database = folder.filePath(AppContext::data_file_name());
+    const QString settings = folder.filePath(settings_file_name);
+    const QString moved = database + ".rekey";
+    const QString cannot_finish = "問題データベース「" + QDir::toNativeSeparators(database) +
+                                  "」を新しいパスワードのものに置き換えられません";
+    const std::optional<QString> password = read_database_password(settings);
+    if (QFileInfo::exists(moved)) {
+        if (password && opens_with(moved, *password) && !opens_with(database, *password)) {
+            if (::rename(QFile::encodeName(moved).constData(), QFile::encodeName(database).constData()) != 0) {
+                return cannot_finish;
+            }
+            flush_folder(where.folder);
+        } else {
+            QFile::remove(moved);
+            QFile::remove(moved + "-journal");
+        }
+    }
+    if (!password || !template_password || *password != *template_password) {
+        return QString();
+    }
+    const QString fresh = fresh_password();
+    if (!copy_private(database, moved, [&](const QString& working) {
+            return rekey_database(working, *password, fresh);
+        })) {
+        return QString();  // still under the template's password, which its settings hold
+    }
+    if (!copy_private(settings, settings, [&](const QString& working) { return set_password(working, fresh); })) {
+        QFile::remove(moved);
+        return QString();
+    }
+    if (::rename(QFile::encodeName(moved).constData(), QFile::encodeName(database).constData()) != 0) {
+        return cannot_finish;
+    }
+    flush_folder(where.folder);
+    return QString();
+}
+
+// Fills the user's folder from the template; the plain reason when that cannot be done.
+QString fill_from_template(const DataLocation& where) {
     const QDir folder(where.folder);
     const QDir from(where.template_folder);
     const QString database = AppContext::data_file_name();
+    const QString cannot_copy = "インストールされた問題データベースと設定ファイルを「" +
+                                QDir::toNativeSeparators(where.folder) + "」にコピーできません";
+    const std::optional<QString> template_password = read_database_password(from.filePath(settings_file_name));
     if (!folder.exists(database)) {
         // A fresh database comes with the settings that open it; the database goes last, since
-        // its presence is what marks the folder as filled.
-        return copy_private(from.filePath(settings_file_name), folder.filePath(settings_file_name)) &&
-               copy_private(from.filePath(database), folder.filePath(database));
+        // its presence is what marks the folder as filled. Its password is the user's own.
+        if (!template_password) {
+            return cannot_copy;
+        }
+        const QString password = fresh_password();
+        const bool filled =
+            copy_private(from.filePath(settings_file_name), folder.filePath(settings_file_name),
+                         [&](const QString& working) { return set_password(working, password); }) &&
+            copy_private(from.filePath(database), folder.filePath(database), [&](const QString& working) {
+                return rekey_database(working, *template_password, password);
+            });
+        return filled ? QString() : cannot_copy;
     }
     if (!folder.exists(settings_file_name)) {
-        return copy_private(from.filePath(settings_file_name), folder.filePath(settings_file_name));
+        // The template's settings open only a copy still under the template's password (one made
+        // before each copy got its own); the password of any other went with the lost file.
+        if (!template_password || !opens_with(folder.filePath(database), *template_password)) {
+            return "設定ファイル「" + QDir::toNativeSeparators(folder.filePath(settings_file_name)) +
+                   "」がありません。問題データベースのパスワードはその中にしかありません";
+        }
+        if (!copy_private(from.filePath(settings_file_name), folder.filePath(settings_file_name))) {
+            return cannot_copy;
+        }
     }
-    return true;
+    return move_to_own_password(where, template_password);
 }
 
 }  // namespace
@@ -114,34 +245,56 @@ QString installed_template_folder(const QString& program_folder) {
 
 QString user_data_folder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
 
-ClaimOutcome claim_data_folder(const DataLocation& where, std::unique_ptr<SingleInstance>& lock) {
-    if (where.folder.isEmpty()) {
+ClaimOutcome claim_data_folder(const DataLocation& where, std::unique_ptr<SingleInstance>& lock, QString* reason) {
+    const auto unusable = [&](const QString& why) {
+        if (reason) {
+            *reason = why;
+        }
         return ClaimOutcome::unusable;
+    };
+    if (where.folder.isEmpty()) {
+        return unusable("データを置くフォルダーが分かりません（ホームフォルダーが設定されていません）");
     }
     if (!where.portable()) {
         // Nothing is made for a template that is not there.
         const bool filled = QFileInfo::exists(QDir(where.folder).filePath(AppContext::data_file_name()));
         const QFileInfo template_database(QDir(where.template_folder).filePath(AppContext::data_file_name()));
         if (!filled && !(template_database.isFile() && template_database.isReadable())) {
-            return ClaimOutcome::unusable;
+            return unusable(QString());
         }
         if (!make_private_folder(where.folder)) {
-            return ClaimOutcome::unusable;
+            return unusable("フォルダー「" + QDir::toNativeSeparators(where.folder) + "」を作れません");
         }
     }
+    const auto verdict = [&](SingleInstance::State state) {
+        return state == SingleInstance::State::busy ? ClaimOutcome::running
+               : state == SingleInstance::State::held ? ClaimOutcome::ready
+                                                        : unusable(lock->problem());
+    };
     lock = std::make_unique<SingleInstance>(where.folder);
-    switch (lock->state()) {
-        case SingleInstance::State::busy:
-            return ClaimOutcome::running;
-        case SingleInstance::State::failed:
-            return ClaimOutcome::unusable;
-        case SingleInstance::State::held:
-            break;
+    if (!lock->acquired()) {
+        return verdict(lock->state());
     }
-    if (!where.portable() && !fill_from_template(where)) {
-        return ClaimOutcome::unusable;
+    if (!where.portable()) {
+        if (const QString problem = fill_from_template(where); !problem.isEmpty()) {
+            return unusable(problem);
+        }
     }
-    return ClaimOutcome::ready;
+    // Only now is there surely a database to lock: the first start has just made it.
+    return verdict(lock->lock_database(QDir(where.folder).filePath(AppContext::data_file_name())));
+}
+
+QString claim_message(ClaimOutcome outcome, const QString& reason) {
+    switch (outcome) {
+        case ClaimOutcome::ready:
+            return QString();
+        case ClaimOutcome::running:
+            return "「Soranote」はすでに起動しています  ";
+        case ClaimOutcome::unusable:
+            return reason.isEmpty() ? "問題データベースが見つかりません  "
+                                    : "問題データベースを使う準備ができません。\n" + reason + "  ";
+    }
+    return QString();
 }
 
 }  // namespace app

@@ -36,16 +36,25 @@ QString user_data_folder();
 
 enum class ClaimOutcome {
     ready,     // the folder is this copy's, with a database and settings to open
-    running,   // another copy (or the bank tool) holds the folder's lock
+    running,   // another copy (or the bank tool) holds the folder's lock or the database's
     unusable,  // the folder cannot be made or locked, or the template cannot be copied
 };
 
 // Takes the data folder for this copy, in this order: makes the user's folder when it is missing
 // (readable by its owner only), takes the folder's lock into `lock`, and, when the folder has no
-// database yet, copies the template's settings and database into it. Each copy is written under
-// a working name and renamed into place, so an interrupted first start leaves no half database;
-// both copies are readable by their owner only. Nothing outside `where.folder` is written: the
-// template is only read. A portable folder is only locked.
-ClaimOutcome claim_data_folder(const DataLocation& where, std::unique_ptr<SingleInstance>& lock);
+// database yet, copies the template's settings and database into it, the database encrypted anew
+// under a fresh random password that goes into the user's settings file in place of the
+// template's (every installed copy would otherwise share the key that anyone with the package
+// can read). Each copy is made under a working name and renamed into place, the database last, so
+// an interrupted first start leaves no half database and the next start begins again; both copies
+// are readable by their owner only. Then the database file itself is locked (through any link).
+// Nothing outside `where.folder` is written: the template is only read. A portable folder is only
+// locked. `reason`, when given, gets the plain reason of an unusable folder (empty when there
+// is simply no database to be found).
+ClaimOutcome claim_data_folder(const DataLocation& where, std::unique_ptr<SingleInstance>& lock,
+                               QString* reason = nullptr);
+
+// The start-up's message for a folder that is not ready.
+QString claim_message(ClaimOutcome outcome, const QString& reason);
 
 }  // namespace app

@@ -4,13 +4,26 @@
 
 namespace app {
 
-enum class OpenOutcome { opened, wrong_version, not_found, damaged, cannot_update };
+enum class OpenOutcome {
+    opened,
+    wrong_version,
+    not_found,       // no database file
+    damaged,         // a damaged page (the first one too), or an empty file
+    cannot_update,   // an older file that cannot take the later tables and columns
+    no_password,     // no settings file, or no password in it
+    wrong_password,  // the file does not open with the password: keyed with another one, or no
+                     // database of ours at all (the two cannot be told apart without the key)
+    incomplete,      // a table, a field or the settings row the program reads is missing
+    unreadable,      // the file is there but cannot be read: no permission, something that is no
+                     // file in its place or in the place of its journal
+};
 
 // Opens the question database of the program folder into the context: the connection and the
-// settings row. A wrong version closes both again; any other failure (no file, no password
-// setting, wrong password, not a database, no settings table or row or version field) is
-// not_found, and so is a file that lacks a table or field the program reads. A file with a damaged
-// page (SQLite's quick check reads every page in use) is damaged. An opened file from an older
+// settings row. Every failure closes both again and gives its own outcome, with the plain reason
+// in `reason` where the outcome alone does not say it (which table or field is missing, what is
+// in the way). A file with a damaged page (SQLite's quick check reads every page in use) is
+// damaged, and so is one whose first page is damaged while the later ones are authentic under the
+// password. An opened file from an older
 // version is given the later tables and columns in one transaction; a file that cannot take them
 // (read-only, full disk, a name already taken) is cannot_update, with the plain reason in `reason`
 // when there is one. Nothing on disk is changed by a failed attempt. Once the file is open, the
@@ -22,5 +35,9 @@ OpenOutcome open_question_database(AppContext& context, QString* reason = nullpt
 enum class Access { read_write, read_only };
 OpenOutcome open_question_database(AppContext& context, const QString& database_path, const QString& ini_path,
                                    QString* reason = nullptr, Access access = Access::read_write);
+
+// The start-up's message for a failed opening: the program's own texts for a missing file, a
+// wrong version and a damaged file, and a plain reason of its own for each other failure.
+QString opening_message(OpenOutcome outcome, const QString& reason);
 
 }  // namespace app

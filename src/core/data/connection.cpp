@@ -81,6 +81,13 @@ bool Connection::intact(Check depth) {
     return check.step() && check.column(0).toString() == "ok";
 }
 
+void Connection::rekey(const QString& password) {
+    const QByteArray key = password.toUtf8();
+    if (sqlite3_rekey(db_, key.constData(), int(key.size())) != SQLITE_OK) {
+        throw DataError("rekey: " + std::string(sqlite3_errmsg(db_)), sqlite3_extended_errcode(db_));
+    }
+}
+
 Transaction::Transaction(Connection& connection) : connection_(connection) { connection_.exec("begin"); }
 
 Transaction::~Transaction() {

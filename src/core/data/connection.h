@@ -30,6 +30,8 @@ public:
     // the file is damaged; reads only.
     enum class Check { full, quick };
     bool intact(Check depth = Check::full);
+    // Encrypts the whole file anew under `password` (every page is rewritten in one transaction).
+    void rekey(const QString& password);
     const QString& path() const { return path_; }
     sqlite3* handle() const { return db_; }
 

@@ -40,34 +40,20 @@ Application::~Application() {
 }
 
 bool Application::start() {
-    switch (claim_data_folder(context_.location(), instance_)) {
-        case ClaimOutcome::running:
-            ui::inform(nullptr, "「Soranote」はすでに起動しています  ", ui::title_confirm);
-            return false;
-        case ClaimOutcome::unusable:
-            // No lock (nothing would keep another copy off the database), no user folder or no
-            // template to fill it from: start-up reports it as it reports any unusable database.
-            ui::inform(nullptr, "問題データベースが見つかりません  ");
-            return false;
-        case ClaimOutcome::ready:
-            break;
-    }
+    // Each failure gets its own plain message; nothing is opened after one.
     QString reason;
-    switch (open_question_database(context_, &reason)) {
-        case OpenOutcome::not_found:
-            ui::inform(nullptr, "問題データベースが見つかりません  ");
-            return false;
-        case OpenOutcome::wrong_version:
-            ui::inform(nullptr, "問題データベースのバージョンが違います  ");
-            return false;
-        case OpenOutcome::damaged:
-            ui::inform(nullptr, "問題データベースが壊れているため起動できません。\nファイルには何も書き込んでいません  ");
-            return false;
-        case OpenOutcome::cannot_update:
-            ui::inform(nullptr, "問題データベースを更新できません" + (reason.isEmpty() ? QString() : "\n" + reason) + "  ");
-            return false;
-        case OpenOutcome::opened:
-            break;
+    const ClaimOutcome claimed = claim_data_folder(context_.location(), instance_, &reason);
+    if (claimed == ClaimOutcome::running) {
+        ui::inform(nullptr, claim_message(claimed, reason), ui::title_confirm);
+        return false;
+    }
+    if (claimed != ClaimOutcome::ready) {
+        ui::inform(nullptr, claim_message(claimed, reason));
+        return false;
+    }
+    if (const OpenOutcome opened = open_question_database(context_, &reason); opened != OpenOutcome::opened) {
+        ui::inform(nullptr, opening_message(opened, reason));
+        return false;
     }
     splash_ = new StartForm([this] { splash_finished(); });
     splash_->show();

@@ -1,0 +1,93 @@
+#include "core/data/cipher_probe.h"
+
+#include <QFile>
+#include <QMessageAuthenticationCode>
+
+namespace data {
+
+namespace {
+
+// The file layout of the SQLCipher 3 library the program links: a 16-byte salt at the start of the
+// file; per page the encrypted body, a 16-byte IV and a 20-byte HMAC-SHA1, the IV and code in a
+// reserve of 48 bytes; the page key from PBKDF2-HMAC-SHA1 over 64000 rounds, the HMAC key from the
+// page key over 2 rounds with the salt masked by 0x3a; the code covers body and IV followed by the
+// page number in little-endian order.
+constexpr int salt_size = 16;
+constexpr int iv_size = 16;
+constexpr int hmac_size = 20;
+constexpr int reserve_size = 48;
+constexpr int key_size = 32;
+constexpr int key_rounds = 64000;
+constexpr int hmac_key_rounds = 2;
+constexpr char hmac_salt_mask = 0x3a;
+
+QByteArray pbkdf2_sha1(const QByteArray& password, const QByteArray& salt, int rounds, int length) {
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha1, password);
+    QByteArray out;
+    for (quint32 block = 1; out.size() < length; ++block) {
+        mac.reset();
+        mac.addData(salt);
+        const char index[4] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block)};
+        mac.addData(index, 4);
+        QByteArray u = mac.result();
+        QByteArray t = u;
+        for (int r = 1; r < rounds; ++r) {
+            mac.reset();
+            mac.addData(u);
+            u = mac.result();
+            for (int i = 0; i < t.size(); ++i) {
+                t[i] = char(t[i] ^ u[i]);
+            }
+        }
+        out += t;
+    }
+    return out.left(length);
+}
+
+bool page_is_authentic(const QByteArray& page, quint32 number, const QByteArray& hmac_key) {
+    const int body = page.size() - reserve_size + iv_size;  // the encrypted body and the IV
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha1, hmac_key);
+    mac.addData(page.constData(), body);
+    const char le[4] = {char(number), char(number >> 8), char(number >> 16), char(number >> 24)};
+    mac.addData(le, 4);
+    return mac.result() == page.mid(body, hmac_size);
+}
+
+}  // namespace
+
+KeyFit key_fits_later_page(const QString& path, const QString& password) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return KeyFit::unknown;
+    }
+    const QByteArray salt = file.read(salt_size);
+    if (salt.size() != salt_size) {
+        return KeyFit::unknown;
+    }
+    QByteArray hmac_salt = salt;
+    for (char& c : hmac_salt) {
+        c = char(c ^ hmac_salt_mask);
+    }
+    QByteArray hmac_key;  // derived once, only when there is a page to check
+    bool checked = false;
+    for (const int page_size : {4096, 1024}) {
+        if (file.size() < 2 * qint64(page_size) || !file.seek(page_size)) {
+            continue;
+        }
+        const QByteArray page = file.read(page_size);
+        if (page.size() != page_size) {
+            continue;
+        }
+        if (hmac_key.isEmpty()) {
+            const QByteArray key = pbkdf2_sha1(password.toUtf8(), salt, key_rounds, key_size);
+            hmac_key = pbkdf2_sha1(key, hmac_salt, hmac_key_rounds, key_size);
+        }
+        checked = true;
+        if (page_is_authentic(page, 2, hmac_key)) {
+            return KeyFit::fits;
+        }
+    }
+    return checked ? KeyFit::fails : KeyFit::unknown;
+}
+
+}  // namespace data
