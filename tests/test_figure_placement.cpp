@@ -64,6 +64,42 @@ private slots:
         QVERIFY2(qAbs(shown - wanted) < 0.01, qPrintable(QString::number(shown)));
     }
 
+    // A screen of 1024x768 with a button near its bottom-right corner (as a paper's 提出 stands
+    // when the paper is centred on a small screen) and a framed window.
+    void clear_of_an_area_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRect>("keep_clear");
+        QTest::addColumn<QRect>("client");
+        const QRect button(820, 600, 122, 33);
+        // Over the button in the corner: the bottom-left corner keeps the picture's size.
+        QTest::newRow("moves to the bottom-left corner")
+            << QSize(300, 200) << button << QRect(7 + 4, 768 - 7 - 4 - 200, 300, 200);
+        // A small picture in the corner that leaves the button alone stays there.
+        QTest::newRow("clear already") << QSize(60, 100) << button << QRect(1024 - 7 - 4 - 60, 768 - 7 - 4 - 100, 60, 100);
+        // Too wide for any corner beside a button across the middle bottom: the widest strip,
+        // the one above the button, takes it scaled down.
+        QTest::newRow("scaled into the strip above")
+            << QSize(1000, 700) << QRect(0, 600, 1024, 33) << QRect(1024 - 7 - 4 - 807, 7 + 24, 807, 565);
+        QTest::newRow("nothing to keep clear") << QSize(300, 200) << QRect()
+                                               << QRect(1024 - 7 - 4 - 300, 768 - 7 - 4 - 200, 300, 200);
+    }
+
+    void clear_of_an_area() {
+        QFETCH(QSize, picture);
+        QFETCH(QRect, keep_clear);
+        QFETCH(QRect, client);
+        const QRect screen(0, 0, 1024, 768);
+        const QMargins frame(4, 24, 4, 4);
+        const practice::FigurePlacement p = place_figure(screen, picture, frame, keep_clear);
+        const QRect outer = p.client.marginsAdded(frame);
+        const auto text = [](const QRect& r) {
+            return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        QVERIFY2(!outer.intersects(keep_clear), qPrintable(text(outer)));
+        QVERIFY2(screen.contains(outer), qPrintable(text(outer)));
+        QCOMPARE(p.client, client);
+    }
+
     void the_gap_is_a_hundred_twips() { QCOMPARE(figure_corner_gap, (100 + 7) / 15); }
 
     void dimensions_data() {

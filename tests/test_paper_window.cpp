@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QtTest>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "support/gui_helpers.h"
 #include "support/practice_run.h"
 #include "gui/widgets/colour.h"
+#include "gui/widgets/colour_button.h"
 #include "gui/widgets/rich_text_box.h"
 
 using exam::PaperWindow;
@@ -473,6 +475,103 @@ private slots:
             run.messages.queue(ui::MessageAnswer::yes);
             QTest::mouseClick(w->cmd[PaperWindow::hand_in], Qt::LeftButton);
             check_all(w);
+        });
+    }
+
+    void result_and_time_left_are_heard_with_their_values() {
+        PracticeRun run;
+        run.choose(law);
+        auto spoken = [](QObject* o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); };
+        sit(run, [&](PaperWindow* w) {
+            QTest::mouseClick(w->cmd[PaperWindow::start], Qt::LeftButton);
+            QCOMPARE(spoken(w->countdown_label), QString("残り時間 残り 00:40:00"));
+            run.messages.queue(ui::MessageAnswer::yes);
+            QTest::mouseClick(w->cmd[PaperWindow::hand_in], Qt::LeftButton);
+            QCOMPARE(spoken(w->score_label), QString("得点 0点"));
+            QCOMPARE(spoken(w->verdict_label), QString("合否 不合格"));
+        });
+    }
+
+    // The rows are shuffled on every paper: each answer button names the key of the row it stands
+    // in, and Tab walks the buttons from the top row down.
+    void answer_buttons_follow_their_rows() {
+        PracticeRun run;
+        run.choose(law);
+        int shuffled = 0;
+        sit(run, [&](PaperWindow* w) {
+            QTest::mouseClick(w->cmd[PaperWindow::start], Qt::LeftButton);
+            for (int i = 0; i < w->paper()->size(); ++i) {
+                w->show_question(i);
+                const exam::PaperQuestion& q = w->paper()->question(i);
+                QList<int> rows_by_tab;
+                w->cmd[q.choice_in_row(1)]->setFocus();
+                for (int row = 1; row <= q.choice_count; ++row) {
+                    auto* focused = qobject_cast<ui::ColourButton*>(w->focusWidget());
+                    QVERIFY(focused);
+                    rows_by_tab << focused->text().toInt();
+                    QTest::keyClick(focused, Qt::Key_Tab);
+                }
+                QCOMPARE(rows_by_tab, (QList<int>{1, 2, 3, 4, 5}));
+                for (int k = 1; k <= q.choice_count; ++k) {
+                    const QString key = QString("キー %1").arg(q.row_of(k));
+                    QCOMPARE(w->cmd[k]->toolTip().trimmed(), key);
+                    QCOMPARE(QAccessible::queryAccessibleInterface(w->cmd[k])->text(QAccessible::Description).trimmed(),
+                             key);
+                }
+                shuffled += q.row_of(1) != 1 ? 1 : 0;
+            }
+        });
+        QVERIFY(shuffled > 0);  // the seed deals at least one question out of order
+    }
+
+    void review_list_shows_the_text_as_the_question_shows_it() {
+        std::vector<data::BankSubject> bank = bank_with(law, 1);
+        for (data::BankSubject& s : bank) {
+            if (s.table_name == law) {
+                s.questions[0].text = "[管制承認]を受けた機は(ア)に従う。";
+            }
+        }
+        PracticeRun run(bank);
+        run.choose(law);
+        sit(run, [&](PaperWindow* w) {
+            QTest::mouseClick(w->cmd[PaperWindow::start], Qt::LeftButton);
+            run.messages.queue(ui::MessageAnswer::yes);
+            QTest::mouseClick(w->cmd[PaperWindow::hand_in], Qt::LeftButton);
+            QCOMPARE(w->review_list->topLevelItem(0)->text(5), QString("管制承認を受けた機は(ア)に従う。"));
+        });
+    }
+
+    // The figure of a paper's question is titled as the paper numbers it and opens clear of 提出,
+    // even with 提出 standing in the screen's corner where a figure goes first.
+    void figure_is_titled_by_the_paper_and_leaves_hand_in_clear() {
+        std::vector<data::BankSubject> bank = bank_with(law, 3);
+        for (data::BankSubject& s : bank) {
+            if (s.table_name == law) {
+                for (data::BankQuestion& q : s.questions) {
+                    q.figure = testing_support::picture_bytes("PNG", QSize(300, 200), Qt::blue);
+                }
+            }
+        }
+        PracticeRun run(bank);
+        run.choose(law);
+        app::Application& application = run.application;
+        sit(run, [&](PaperWindow* w) {
+            QWidget* hand_in = w->cmd[PaperWindow::hand_in];
+            const QRect screen = w->screen()->availableGeometry();
+            // 提出 ends 10 pixels short of the screen's bottom-right corner.
+            const QPoint button_end = hand_in->mapTo(w, QPoint(hand_in->width(), hand_in->height()));
+            w->move(screen.bottomRight() - QPoint(10, 10) - button_end - (w->geometry().topLeft() - w->pos()));
+            QTest::mouseClick(w->cmd[PaperWindow::start], Qt::LeftButton);
+            for (int i = 0; i < 3; ++i) {
+                w->show_question(i);
+                QTRY_VERIFY(application.figure_window() != nullptr);
+                practice::FigureWindow* figure = application.figure_window();
+                QCOMPARE(figure->windowTitle(), QString(" 問題 %1 / 3").arg(i + 1));
+                const QRect button(hand_in->mapToGlobal(QPoint(0, 0)), hand_in->size());
+                QVERIFY2(!figure->frameGeometry().intersects(button),
+                         qPrintable(QString("figure at %1,%2, button at %3,%4")
+                                        .arg(figure->x()).arg(figure->y()).arg(button.x()).arg(button.y())));
+            }
         });
     }
 

@@ -438,7 +438,10 @@ private slots:
         QVERIFY(w->lbl[12]->text() != before);
         QCOMPARE(w->lbl[7]->text(), QString("2/8"));
         QVERIFY(w->cmd[6]->toolTip().contains("S"));
-        QVERIFY(w->cmd[1]->toolTip().contains("1"));
+        // The rows are shuffled in a random pass: each button names the key of its row.
+        for (int k = 1; k <= 5; ++k) {
+            QCOMPARE(w->cmd[k]->toolTip().trimmed(), "キー " + w->cmd[k]->text());
+        }
     }
 
     void quitting_by_keyboard_asks_first() {

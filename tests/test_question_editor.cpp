@@ -565,6 +565,41 @@ private slots:
         QCOMPARE(run_->theme.hovered_button, QuestionEditor::no_button);
     }
 
+    // Without a mouse: 「図を選ぶ…」 takes a figure through a file chooser, as a drop does. The
+    // editor is announced as a window and its answer list by its purpose.
+    void a_figure_can_be_chosen_by_keyboard() {
+        QuestionEditor* e = open_editor(3);
+        QCOMPARE(QAccessible::queryAccessibleInterface(e)->role(), QAccessible::Window);
+        QCOMPARE(QAccessible::queryAccessibleInterface(e)->text(QAccessible::Name), QString(" 問題編集"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(e->cmb)->text(QAccessible::Name), QString("正解"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(e->cmb)->text(QAccessible::Value), e->cmb->currentText());
+        QPushButton* choose = e->choose_figure_button;
+        QCOMPARE(choose->text(), QString("図を選ぶ…"));
+        QVERIFY(!choose->isEnabled());  // browsing: no figure is taken, as no drop is
+        int asked = 0;
+        QString answer;
+        e->choose_figure = [&](QWidget*) {
+            ++asked;
+            return answer;
+        };
+        QTest::keyClick(e->cmd[4], Qt::Key_Return);  // 編集, by Enter
+        QVERIFY(choose->isEnabled());
+        choose->setFocus();
+        QTest::keyClick(choose, Qt::Key_Return);  // cancelled: nothing changes
+        QCOMPARE(asked, 1);
+        QVERIFY(!e->figure_pending());
+        answer = picture_file("chosen.png", picture_bytes("PNG", {40, 30}, red));
+        run_->messages.queue(MessageAnswer::yes);
+        QTest::keyClick(choose, Qt::Key_Space);
+        QCOMPARE(asked, 2);
+        QCOMPARE(last_message().text, QString("図を登録しますか？  "));
+        QVERIFY(e->figure_pending());
+        run_->messages.queue(MessageAnswer::yes);
+        QTest::keyClick(e->cmd[8], Qt::Key_Return);  // 登録
+        const QImage figure = practice::decode_figure(stored_question(*run_, 3).figure);
+        QCOMPARE(figure.size(), QSize(40, 30));
+    }
+
     void figure_drop_while_browsing_is_refused() {
         QuestionEditor* e = open_editor(3);
         const QString file = picture_file("a.jpg", picture_bytes("JPG", {30, 20}, red));

@@ -96,6 +96,50 @@ private slots:
         colours_.reset();
     }
 
+    // Every swatch takes Tab and opens the chooser with Enter or Space, or through a screen
+    // reader's press, as a double-click does.
+    void swatches_open_by_keyboard() {
+        QFETCH(QString, way);
+        SettingsDialog* dialog = open_dialog();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QList<QWidget*> stops;
+        QWidget* first = dialog->focusWidget();
+        for (int i = 0; i < 20; ++i) {
+            stops << dialog->focusWidget();
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+            if (dialog->focusWidget() == first) {
+                break;
+            }
+        }
+        for (int i = 0; i < SettingsDialog::colour_count; ++i) {
+            QLabel* swatch = dialog->color[i];
+            QVERIFY2(stops.contains(swatch), qPrintable(swatch->objectName()));
+            QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(swatch);
+            QCOMPARE(spoken->role(), QAccessible::Button);
+            QVERIFY(spoken->text(QAccessible::Description).contains("Enter"));
+            const QColor chosen(0x10 + i, 0x20, 0x30);
+            colours_->answers.push_back(chosen);
+            swatch->setFocus();
+            if (way == "Enter") {
+                QTest::keyClick(swatch, Qt::Key_Return);
+            } else if (way == "Space") {
+                QTest::keyClick(swatch, Qt::Key_Space);
+            } else {
+                spoken->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            }
+            QCOMPARE(colours_->started_from.size(), i + 1);
+            QCOMPARE(swatch->palette().color(QPalette::Window), chosen);
+            QCOMPARE(stored(SettingsDialog::colour_field(i)).toLongLong(), ui::colour_value(chosen));
+        }
+        dialog->close();
+    }
+    void swatches_open_by_keyboard_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Enter") << QString("Enter");
+        QTest::newRow("Space") << QString("Space");
+        QTest::newRow("screen reader") << QString("press");
+    }
+
     void controls_and_captions() {
         SettingsDialog* dialog = open_dialog();
         QCOMPARE(dialog->objectName(), QString("setting"));

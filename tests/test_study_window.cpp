@@ -15,7 +15,10 @@
 #include "gui/practice/practice_window.h"
 #include "core/study/review_schedule.h"
 #include "core/study/study_record.h"
+#include "gui/question/question_view.h"
+#include "gui/study/question_review.h"
 #include "gui/study/study_window.h"
+#include "gui/widgets/message_box.h"
 #include "support/gui_helpers.h"
 #include "support/practice_run.h"
 #include "gui/widgets/colour.h"
@@ -320,29 +323,182 @@ private slots:
         QCOMPARE(main->lbl[7]->text(), progress);
     }
 
+    // 記録を消去 says what goes and what stays and that it cannot be undone, starts on いいえ,
+    // and takes the subject's paper results too only when asked to.
     void clearing_asks_first_and_touches_one_subject() {
         QFETCH(bool, yes);
+        QFETCH(bool, papers_too);
+        PracticeRun run;
+        run.context.now = [] { return start_time; };
+        write_fixture(run);
+        exam::save_paper_result(*run.context.db_connection, {start_time.addDays(-1), law, 80, true, 1800, 20, 16});
+        exam::save_paper_result(*run.context.db_connection, {start_time.addDays(-1), weather, 60, false, 1800, 20, 12});
+        run.choose(law);
+        run.messages.queue(yes ? ui::MessageAnswer::yes : ui::MessageAnswer::no);
+        run.messages.queue_check(papers_too);
+        QStringList law_row;
+        int paper_rows = -1;
+        with_study_window(run, [&](StudyWindow* w) {
+            w->cmd[1]->click();
+            law_row = row_texts(w->summary, 4);
+            paper_rows = w->paper_list->rowCount();
+            w->close();
+        });
+        QCOMPARE(run.messages.shown().size(), 1);
+        const ui::Message& asked = run.messages.shown()[0];
+        QVERIFY(asked.no_is_default);
+        QCOMPARE(asked.text, StudyWindow::clear_question_text(law, 5, 1));
+        for (const char* part : {"【航空法規】の学習記録を消去しますか？", "消去するもの", "解答の記録（5件）", "残るもの",
+                                 "ほかの科目", "模擬試験の成績（1回分）", "元に戻せません"}) {
+            QVERIFY2(asked.text.contains(QString::fromUtf8(part)), part);
+        }
+        QCOMPARE(asked.check_caption, QString("模擬試験の成績（1回分）も消去する"));
+        QCOMPARE(run.study_rows(law).size(), yes ? 0 : 5);
+        QCOMPARE(run.study_rows(weather).size(), 1);
+        QCOMPARE(law_row[2], QString(yes ? "0" : "3"));
+        const int papers_left = yes && papers_too ? 0 : 1;
+        QCOMPARE(paper_rows, papers_left);
+        auto c = data::Connection::open(run.folder.database(), test_password);
+        QCOMPARE(int(exam::paper_history(*c, law).size()), papers_left);
+        QCOMPARE(int(exam::paper_history(*c, weather).size()), 1);
+    }
+    void clearing_asks_first_and_touches_one_subject_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("papers_too");
+        QTest::newRow("yes, record only") << true << false;
+        QTest::newRow("yes, papers too") << true << true;
+        QTest::newRow("no") << false << true;
+    }
+
+    void without_papers_clearing_offers_no_check_box() {
         PracticeRun run;
         run.context.now = [] { return start_time; };
         write_fixture(run);
         run.choose(law);
-        run.messages.queue(yes ? ui::MessageAnswer::yes : ui::MessageAnswer::no);
-        QStringList law_row;
         with_study_window(run, [&](StudyWindow* w) {
             w->cmd[1]->click();
-            law_row = row_texts(w->summary, 4);
             w->close();
         });
         QCOMPARE(run.messages.shown().size(), 1);
-        QCOMPARE(run.messages.shown()[0].text, QString("【航空法規】の学習記録を消去しますか？  "));
-        QCOMPARE(run.study_rows(law).size(), yes ? 0 : 5);
-        QCOMPARE(run.study_rows(weather).size(), 1);
-        QCOMPARE(law_row[2], QString(yes ? "0" : "3"));
+        QVERIFY(run.messages.shown()[0].check_caption.isEmpty());
+        QVERIFY(!run.messages.shown()[0].text.contains("模擬試験"));
+        QVERIFY(run.messages.shown()[0].text.contains("元に戻せません"));
     }
-    void clearing_asks_first_and_touches_one_subject_data() {
-        QTest::addColumn<bool>("yes");
-        QTest::newRow("yes") << true;
-        QTest::newRow("no") << false;
+
+    // A weak question opens, by Enter or a double-click, with its right answer marked.
+    void weak_question_opens_with_its_right_answer() {
+        QFETCH(bool, by_key);
+        PracticeRun run;
+        run.context.now = [] { return start_time; };
+        write_fixture(run);
+        run.choose(law);
+        QString heading;
+        QString right_answer;
+        QColor right_back;
+        QColor other_back;
+        bool answerable = true;
+        bool reviewed = false;
+        with_study_window(run, [&](StudyWindow* w) {
+            connect(w, &StudyWindow::question_review_shown, w, [&](study::QuestionReview* r) {
+                QTimer::singleShot(0, r, [&, r] {
+                    reviewed = r->found();
+                    heading = r->heading->text();
+                    right_answer = QAccessible::queryAccessibleInterface(r->answer_info)->text(QAccessible::Name);
+                    right_back = r->view->label(3)->palette().color(QPalette::Window);
+                    other_back = r->view->label(1)->palette().color(QPalette::Window);
+                    answerable = r->view->button(3)->isEnabled();
+                    QTest::keyClick(r->close_button, Qt::Key_Return);  // Enter closes it
+                });
+            });
+            w->weak_list->setFocus();
+            w->weak_list->setCurrentCell(0, 1);
+            if (by_key) {
+                QTest::keyClick(w->weak_list, Qt::Key_Return);
+            } else {
+                // As the window system reports a double click: press, release, press, the double
+                // click itself, release.
+                QWidget* viewport = w->weak_list->viewport();
+                const QPoint at = w->weak_list->visualItemRect(w->weak_list->item(0, 1)).center();
+                QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+                QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+                QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), viewport->mapToGlobal(QPointF(at)),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(viewport, &twice);
+                QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+            }
+            w->close();
+        });
+        QVERIFY(reviewed);
+        QVERIFY2(heading.contains("102"), qPrintable(heading));
+        QCOMPARE(right_answer, QString("正解 3"));  // question 102 of the sample bank: choice 3 is right
+        QCOMPARE(right_back, QColor(192, 255, 192));
+        QCOMPARE(other_back, QColor(Qt::white));
+        QVERIFY(!answerable);
+    }
+    void weak_question_opens_with_its_right_answer_data() {
+        QTest::addColumn<bool>("by_key");
+        QTest::newRow("Enter") << true;
+        QTest::newRow("double-click") << false;
+    }
+
+    // Tab goes round the window without stopping on the chart, which has nothing to offer the
+    // keyboard; Enter presses the button that has it.
+    void keyboard_walks_the_controls_and_presses_buttons() {
+        QFETCH(int, button);
+        PracticeRun run;
+        run.context.now = [] { return start_time; };
+        write_fixture(run);
+        run.choose(law);
+        QList<QWidget*> stops;
+        bool chart_focusable = true;
+        bool still_open = true;
+        with_study_window(run, [&](StudyWindow* w) {
+            chart_focusable = w->chart->focusPolicy() != Qt::NoFocus;
+            w->summary->setFocus();
+            for (int i = 0; i < 10 && (stops.isEmpty() || w->focusWidget() != stops.first()); ++i) {
+                stops << w->focusWidget();
+                QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
+            }
+            w->cmd[button]->setFocus();
+            run.messages.queue(ui::MessageAnswer::no);
+            QTest::keyClick(w->cmd[button], Qt::Key_Return);
+            still_open = w->isVisible();
+            if (still_open) {
+                w->close();
+            }
+        });
+        QVERIFY(!chart_focusable);
+        QCOMPARE(stops.size(), 6);  // the three tables and the three buttons
+        // 苦手な問題を練習 and 閉じる close the window; 記録を消去 asks first.
+        QCOMPARE(still_open, button == 1);
+        QCOMPARE(run.messages.shown().size(), button == 1 ? 1 : 0);
+    }
+    void keyboard_walks_the_controls_and_presses_buttons_data() {
+        QTest::addColumn<int>("button");
+        QTest::newRow("苦手な問題を練習") << 0;
+        QTest::newRow("記録を消去") << 1;
+        QTest::newRow("閉じる") << 2;
+    }
+
+    // The practice figure floats over every window: it goes while 学習記録 is up, and comes back.
+    void the_practice_figure_leaves_the_record_uncovered() {
+        auto bank = sample_bank(5);
+        for (auto& subject : bank) {
+            for (auto& q : subject.questions) {
+                q.figure = picture_bytes("PNG", QSize(300, 200), Qt::blue);
+            }
+        }
+        PracticeRun run(bank);
+        run.context.now = [] { return start_time; };
+        run.choose(law);
+        QTRY_VERIFY(run.application.figure_window() != nullptr);
+        bool figure_during = true;
+        with_study_window(run, [&](StudyWindow* w) {
+            figure_during = run.application.figure_window() != nullptr;
+            w->cmd[2]->click();
+        });
+        QVERIFY(!figure_during);
+        QTRY_VERIFY(run.application.figure_window() != nullptr);
     }
 };
 

@@ -3,8 +3,12 @@
 namespace testing_support {
 
 MessageRecorder::MessageRecorder() {
-    ui::set_message_hook([this](const ui::Message& m) {
+    ui::set_message_hook([this](ui::Message& m) {
         shown_.append(m);
+        if (!m.check_caption.isEmpty() && !checks_.empty()) {
+            m.checked = checks_.front();
+            checks_.pop_front();
+        }
         if (!answers_.empty()) {
             const ui::MessageAnswer a = answers_.front();
             answers_.pop_front();

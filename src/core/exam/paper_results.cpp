@@ -79,4 +79,11 @@ std::vector<PaperRecord> paper_history(data::Connection& connection, const QStri
     return out;
 }
 
+void clear_paper_results(data::Connection& connection, const QString& subject) {
+    connection
+        .prepare("delete from " + quoted(table::paper_results) + " where " + quoted(field::subject) + " = ?")
+        .bind(1, subject)
+        .run();
+}
+
 }  // namespace exam

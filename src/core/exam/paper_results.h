@@ -41,4 +41,7 @@ QStringList history_texts(const PaperRecord& record);
 // Every kept result of a subject, oldest first.
 std::vector<PaperRecord> paper_history(data::Connection& connection, const QString& subject);
 
+// Forgets every kept result of a subject (its paper settings stay).
+void clear_paper_results(data::Connection& connection, const QString& subject);
+
 }  // namespace exam

@@ -27,4 +27,12 @@ struct FigurePlacement {
 FigurePlacement place_figure(const QRect& available, const QSize& picture, const QMargins& frame,
                              int gap = figure_corner_gap);
 
+// The same, for a window that must leave `keep_clear` (a button the user needs, in screen
+// coordinates) uncovered, frame included. The bottom-right corner is kept when the window clears
+// the area there; otherwise the first other corner that does (bottom-left, top-right, top-left);
+// otherwise the picture is scaled down into the widest strip of the screen beside, above or below
+// the area. An empty `keep_clear` places as above.
+FigurePlacement place_figure(const QRect& available, const QSize& picture, const QMargins& frame,
+                             const QRect& keep_clear, int gap = figure_corner_gap);
+
 }  // namespace practice

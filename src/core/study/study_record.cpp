@@ -29,6 +29,13 @@ void clear_record(data::Connection& connection, const QString& subject) {
     erase.run();
 }
 
+int record_size(data::Connection& connection, const QString& subject) {
+    data::Statement count = connection.prepare("select count(*) from " + data::quoted(data::table::study_record) +
+                                               " where " + data::quoted(data::field::subject) + " = ?");
+    count.bind(1, subject);
+    return count.step() ? int(count.column(0).toLongLong()) : 0;
+}
+
 bool PassRecorder::answered(data::Connection& connection, const QString& subject, qint64 question_id,
                             Outcome outcome, const QDateTime& now) {
     if (!enabled) {

@@ -36,6 +36,9 @@ void add_answer(data::Connection& connection, const Answer& answer);
 // Forgets everything recorded for one subject.
 void clear_record(data::Connection& connection, const QString& subject);
 
+// How many answers (skips included) the record holds for one subject: what clear_record forgets.
+int record_size(data::Connection& connection, const QString& subject);
+
 // The record of the pass under way: one row per question, written the moment the question is
 // first answered or skipped; a second try at the same question in the same pass (after a wrong
 // answer, or when the skipped questions come round again) adds nothing. A skipped question's row

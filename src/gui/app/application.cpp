@@ -21,6 +21,7 @@
 #include "gui/shell/task_icon.h"
 #include "gui/shell/version_window.h"
 #include "gui/study/study_window.h"
+#include "gui/widgets/focus_style.h"
 #include "gui/widgets/message_box.h"
 #include "gui/widgets/resources.h"
 
@@ -29,6 +30,7 @@ namespace app {
 Application::Application(AppContext& context)
     : tray_available([] { return QSystemTrayIcon::isSystemTrayAvailable(); }), context_(context) {
     ui::init_resources();
+    ui::install_focus_style();
 }
 
 Application::~Application() {
@@ -108,15 +110,15 @@ bool Application::exec_result_form(const practice::PassResult& result, bool afte
 
 void Application::show_figure_window() {
     // The keyboard belongs to the practice window's quit button while a figure is up.
-    show_figure_window(nullptr, [this]() -> QWidget* { return main_ ? main_->cmd[0] : nullptr; });
+    show_figure_window({nullptr, [this]() -> QWidget* { return main_ ? main_->cmd[0] : nullptr; }, {}, {}});
 }
 
-void Application::show_figure_window(data::Recordset* record, std::function<QWidget*()> focus_home) {
+void Application::show_figure_window(const ui::FigureRequest& request) {
     if (figure_) {
         return;
     }
-    auto* window =
-        new practice::FigureWindow(record ? record : session_.question_rs.get(), std::move(focus_home), nullptr);
+    auto* window = new practice::FigureWindow(request.record ? request.record : session_.question_rs.get(),
+                                              request.focus_home, nullptr, request.title, request.keep_clear);
     // The user's close box lets the window go as well; the next figure then gets a new one.
     connect(window, &practice::FigureWindow::closed, this, [this, window] {
         if (figure_ == window) {
@@ -258,6 +260,10 @@ int Application::exec_version_window() {
 }
 
 std::optional<study::WeakPassRequest> Application::exec_study_window() {
+    // The practice figure stays on top of every window: it would cover 学習記録 and its buttons.
+    // It goes while 学習記録 is up and comes back afterwards unless a new pass starts.
+    const bool figure_was_up = figure_ != nullptr;
+    close_figure_window();
     QPointer<study::StudyWindow> window = new study::StudyWindow(context_, session_.current_subject, context_.now().date(), main_);
     emit study_window_shown(window);
     std::optional<study::WeakPassRequest> request;
@@ -265,6 +271,9 @@ std::optional<study::WeakPassRequest> Application::exec_study_window() {
         // The window deletes itself on close; what it was asked for is taken just before.
         connect(window, &QDialog::finished, this, [&request, w = window.data()] { request = w->weak_pass(); });
         window->exec();
+    }
+    if (figure_was_up && !request && main_ && session_.question_rs) {
+        show_figure_window();
     }
     return request;
 }

@@ -84,9 +84,8 @@ public:
     // The figure of the current question in its floating window; an open window is kept as it
     // is, so callers close it before they move to another question.
     void show_figure_window() override;
-    // The figure of the current question of `record` (another window's question set), with the
-    // keyboard left with `focus_home`.
-    void show_figure_window(data::Recordset* record, std::function<QWidget*()> focus_home) override;
+    // The figure of the current question of another window's question set (the paper's).
+    void show_figure_window(const ui::FigureRequest& request) override;
     void close_figure_window() override;
     practice::FigureWindow* figure_window() const;
 

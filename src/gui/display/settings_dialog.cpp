@@ -11,7 +11,9 @@
 
 #include "core/app/app_context.h"
 #include "core/data/schema.h"
+#include "gui/widgets/accessible.h"
 #include "gui/widgets/hover.h"
+#include "gui/widgets/swatch.h"
 #include "gui/widgets/colour.h"
 #include "gui/widgets/palette.h"
 #include "gui/widgets/colour_dialog.h"
@@ -76,14 +78,13 @@ void SettingsDialog::build_controls() {
     };
     // A swatch is named after the caption beside it, for screen readers.
     auto make_swatch = [this](int i, const QString& caption, QWidget* parent) {
-        auto* swatch = new QLabel(parent);
+        auto* swatch = new ui::Swatch(parent);
         swatch->setObjectName(QString("color_%1").arg(i));
         swatch->setFrameShape(QFrame::Box);
         swatch->setToolTip(swatch_tip);
         swatch->setAccessibleName(caption);
-        swatch->setAccessibleDescription(swatch_tip.trimmed());
-        swatch->setCursor(Qt::PointingHandCursor);
-        swatch->installEventFilter(this);
+        swatch->setAccessibleDescription(swatch_keys);
+        connect(swatch, &ui::Swatch::activated, this, [this, i] { color_double_click(i); });
         color.add(i, swatch);
         return swatch;
     };
@@ -118,7 +119,7 @@ void SettingsDialog::build_controls() {
     cmb = new QComboBox(this);
     cmb->setObjectName("cmb");
     cmb->setCursor(Qt::PointingHandCursor);
-    cmb->setAccessibleName("フォントサイズ");
+    ui::name_combo_box(cmb, "フォントサイズ");
     cmb->setGeometry(twips_rect(control_left, 1290, 855, 330));
 
     // Right column: the underline and the blank settings, each in its frame.
@@ -168,18 +169,6 @@ void SettingsDialog::load() {
     cmb->setCurrentIndex(cmb->findText(settings.text(data::field::font_size).trimmed()));
     highlighted_ = 0;
     paint_cmd();
-}
-
-bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        for (const auto& [i, swatch] : color.members()) {
-            if (swatch == watched) {
-                color_double_click(i);
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void SettingsDialog::color_double_click(int i) {

@@ -24,6 +24,8 @@ class SettingsDialog : public QDialog {
 public:
     static constexpr int colour_count = 7;
     static inline const QString swatch_tip = QStringLiteral(" ダブルクリックして色を選択 ");
+    // What a screen reader says of a swatch besides its name: the keys that open it too.
+    static inline const QString swatch_keys = QStringLiteral("ダブルクリック、Enter キーまたはスペース キーで色を選択");
 
     explicit SettingsDialog(app::AppContext& context, QWidget* parent = nullptr);
 
@@ -43,7 +45,6 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build_controls();

@@ -10,6 +10,7 @@
 #include "core/app/app_context.h"
 #include "gui/widgets/windows.h"
 #include "core/data/schema.h"
+#include "gui/widgets/accessible.h"
 #include "gui/widgets/colour.h"
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/message_box.h"
@@ -53,6 +54,7 @@ QuestionEditor::QuestionEditor(ui::Windows& application, QWidget* parent)
       application_(application) {
     setObjectName("question");
     setWindowTitle(" 問題編集");
+    ui::expose_as_window(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(twips(form_width), twips(form_height));
     setMouseTracking(true);
@@ -143,7 +145,7 @@ void QuestionEditor::build_controls() {
     cmb = new LockableComboBox(this);
     cmb->setObjectName("cmb");
     cmb->setFont(box_font);
-    cmb->setAccessibleName("正解");
+    ui::name_combo_box(cmb, "正解");
     cmb->setCursor(Qt::PointingHandCursor);
     cmb->setGeometry(twips_rect(930, 8130, 855, 345));
 
@@ -166,6 +168,15 @@ void QuestionEditor::build_controls() {
         figurereg.add(i, target);
     }
     figurereg0_home_ = figurereg[0]->geometry();
+
+    // The keyboard's way to a figure: a file chooser instead of a drop.
+    choose_figure_button = new ui::ColourButton(choose_figure_caption, this);
+    choose_figure_button->setObjectName("choose_figure");
+    choose_figure_button->setFont(box_font);
+    choose_figure_button->setAccessibleName(choose_figure_caption);
+    choose_figure_button->setGeometry(twips_rect(7560, 8085, 1995, 420));
+    hover_watcher->watch(choose_figure_button, -1);
+    connect(choose_figure_button, &QPushButton::clicked, this, [this] { choose_figure_file(); });
     // figurereg(0) shows the dropped picture, over the icon of figurereg(1).
     figurereg[0]->raise();
 
@@ -182,6 +193,7 @@ void QuestionEditor::load() {
     form_.edit_mode = mode_browse;
     const QColor off = application_.theme().off();
     cmd.for_each([&](int, ui::ColourButton* b) { b->set_back_colour(off); });
+    choose_figure_button->set_back_colour(off);
     for (int k = 1; k <= 5; ++k) {
         cmb->addItem(QString::number(k));
     }
@@ -207,6 +219,8 @@ RecordPlace QuestionEditor::record_place() {
 
 void QuestionEditor::apply_form_state() {
     cmd.for_each([this](int i, ui::ColourButton* b) { b->setEnabled(form_.enabled[size_t(i)]); });
+    // A figure is taken only while a question is being written, as a drop is.
+    choose_figure_button->setEnabled(!form_.browsing());
     txt.for_each([this](int, TextBox* box) { box->set_locked(form_.inputs_locked); });
     cmb->set_locked(form_.inputs_locked);
     Check1->setEnabled(form_.check_enabled);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "gui/widgets/button_hover.h"
@@ -26,12 +27,19 @@ namespace editor {
 
 // The question editor `question`: browses the questions of the current subject on the open
 // question set itself, and creates, changes and deletes them. Every change goes to the file at
-// once. A figure is attached by dropping a picture file onto the drop target.
+// once. A figure is attached by dropping a picture file onto the drop target, or chosen with
+// 「図を選ぶ…」.
 class QuestionEditor : public QWidget {
     Q_OBJECT
 public:
     static constexpr int no_button = 10;
     static inline const QString drop_tip = QStringLiteral(" ここにJPEG形式の図をドラッグ&ドロップ ");
+    static inline const QString choose_figure_caption = QStringLiteral("図を選ぶ…");
+
+    // The file chooser 「図を選ぶ…」 opens: the desktop's own unless a test put in its own. An
+    // empty answer means the user cancelled.
+    std::function<QString(QWidget* parent)> choose_figure = choose_figure_on_desktop;
+    static QString choose_figure_on_desktop(QWidget* parent);
 
     explicit QuestionEditor(ui::Windows& application, QWidget* parent = nullptr);
 
@@ -49,6 +57,8 @@ public:
     LockableComboBox* cmb = nullptr;
     QCheckBox* Check1 = nullptr;
     ui::ControlArray<DropTarget> figurereg;
+    // 「図を選ぶ…」: the file chooser for a figure, beside the drop target.
+    ui::ColourButton* choose_figure_button = nullptr;
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -76,6 +86,7 @@ private:
     void check_click();
     void key_press_rule();
     void figure_drop(const QList<QUrl>& urls);
+    void choose_figure_file();
     void show_pending_picture(const QImage& picture);
     void clear_pending_picture();
 

@@ -1,6 +1,7 @@
 // Figures in the editor: a picture file dropped onto the drop target waits in the form until the
 // question is registered; moving to a question with a figure shows it in the figure window.
 #include <QBuffer>
+#include <QFileDialog>
 #include <QImageReader>
 
 #include "core/app/app_context.h"
@@ -66,6 +67,20 @@ void QuestionEditor::figure_drop(const QList<QUrl>& urls) {
     pending_picture_ = picture;
     figure_pending_ = true;
     show_pending_picture(picture);
+}
+
+QString QuestionEditor::choose_figure_on_desktop(QWidget* parent) {
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("図を選ぶ"), QString(),
+                                        QStringLiteral("図 (*.jpg *.jpeg *.png *.gif *.bmp);;すべてのファイル (*)"));
+}
+
+void QuestionEditor::choose_figure_file() {
+    const QString path = choose_figure ? choose_figure(this) : QString();
+    if (path.isEmpty()) {
+        return;
+    }
+    // The chosen file goes the way of a dropped one: the same checks, the same question.
+    figure_drop({QUrl::fromLocalFile(path)});
 }
 
 void QuestionEditor::show_pending_picture(const QImage& picture) {

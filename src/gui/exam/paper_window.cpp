@@ -29,6 +29,8 @@
 #include "gui/widgets/rich_text_box.h"
 #include "gui/widgets/shapes.h"
 #include "gui/widgets/twips.h"
+#include "gui/widgets/value_label.h"
+#include "core/common/markup.h"
 
 namespace exam {
 
@@ -47,14 +49,25 @@ const QColor wrong_back(255, 192, 192);
 
 QString row_text(int row) { return row > 0 ? QString::number(row) : QStringLiteral("－"); }
 
-QLabel* make_label(const QString& text, QWidget* parent, const QRect& where, double points = 11) {
-    auto* label = new QLabel(text, parent);
+void style_label(QLabel* label, const QRect& where, double points) {
     label->setTextFormat(Qt::PlainText);
     QFont font(ui::proportional_font);
     font.setPointSizeF(points);
     label->setFont(font);
     label->setGeometry(where);
     label->setMouseTracking(true);
+}
+
+QLabel* make_label(const QString& text, QWidget* parent, const QRect& where, double points = 11) {
+    auto* label = new QLabel(text, parent);
+    style_label(label, where, points);
+    return label;
+}
+
+// A label showing a value (the score, the verdict, the time left), heard with its caption.
+ui::ValueLabel* make_value_label(const QString& caption, QWidget* parent, const QRect& where, double points) {
+    auto* label = new ui::ValueLabel(caption, parent);
+    style_label(label, where, points);
     return label;
 }
 
@@ -193,10 +206,9 @@ QWidget* PaperWindow::build_paper_page() {
             refresh_question_list();
         }
     });
-    countdown_label = make_label(QString(), page, twips_rect(area_left + 7800, 240, 3630, 400), 14);
+    countdown_label = make_value_label("残り時間", page, twips_rect(area_left + 7800, 240, 3630, 400), 14);
     countdown_label->setObjectName("countdown_label");
     countdown_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    countdown_label->setAccessibleName("残り時間");
 
     view_ = new practice::QuestionView(page, area_left, "choice_%1");
     shape_ = view_->frame();
@@ -220,12 +232,10 @@ QWidget* PaperWindow::build_paper_page() {
 QWidget* PaperWindow::build_result_page() {
     ui::MoveSurface* page = make_surface();
     page->setObjectName("result_page");
-    score_label = make_label(QString(), page, twips_rect(480, 200, 3000, 800), 26);
+    score_label = make_value_label("得点", page, twips_rect(480, 200, 3000, 800), 26);
     score_label->setObjectName("score_label");
-    score_label->setAccessibleName("得点");
-    verdict_label = make_label(QString(), page, twips_rect(3600, 200, 3000, 800), 26);
+    verdict_label = make_value_label("合否", page, twips_rect(3600, 200, 3000, 800), 26);
     verdict_label->setObjectName("verdict_label");
-    verdict_label->setAccessibleName("合否");
     detail_label = make_label(QString(), page, twips_rect(480, 1080, 13500, 400), 11);
     detail_label->setObjectName("detail_label");
     auto* review_heading = make_label("解答の見直し (ダブルクリックまたは Enter で問題を表示)", page,
@@ -394,7 +404,14 @@ void PaperWindow::show_question(int i) {
     }
     paint_rows();
     if (q.has_figure) {
-        application_.show_figure_window(paper_rs_.get(), [this]() -> QWidget* { return cmd[next]; });
+        // Titled as the paper numbers the question, and clear of the button that ends the paper
+        // (or leads back to the result in review).
+        auto keep_clear = [this]() -> QRect {
+            QWidget* button = cmd[reviewing_ ? back_to_result : hand_in];
+            return button->isVisible() ? QRect(button->mapToGlobal(QPoint(0, 0)), button->size()) : QRect();
+        };
+        application_.show_figure_window({paper_rs_.get(), [this]() -> QWidget* { return cmd[next]; },
+                                         question_heading->text(), keep_clear});
     }
 }
 
@@ -513,7 +530,8 @@ void PaperWindow::fill_review_list() {
     for (int i = 0; i < paper_->size(); ++i) {
         const PaperQuestion& q = paper_->question(i);
         const int right_row = q.row_of(q.correct);
-        QString question = q.text.simplified();
+        // As the question shows it: the mark-up worked out, on one line.
+        QString question = practice::render_markup(q.text).text.simplified();
         if (question.size() > 40) {
             question = question.left(40) + "…";
         }

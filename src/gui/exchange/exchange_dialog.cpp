@@ -10,6 +10,7 @@
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/palette.h"
 #include "gui/widgets/twips.h"
+#include "gui/widgets/value_label.h"
 
 namespace exchange {
 
@@ -26,9 +27,10 @@ ExchangeDialog::ExchangeDialog(ui::ButtonTheme& theme, Kind kind, const QString&
     setFont(QFont(ui::proportional_font, 9));
     setFixedSize(twips(5040), twips(3930));
 
-    auto* text = new QLabel(summary, this);
+    // The summary is heard with its caption, as it stands (it changes with the way of reading in).
+    auto* text = new ui::ValueLabel(read_in ? "読み込む問題" : "書き出す問題", this);
+    text->setText(summary);
     text->setObjectName("lbl_0");
-    text->setAccessibleName(read_in ? "読み込む問題" : "書き出す問題");
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QStyleOptionComboBox>
 
+#include "gui/widgets/accessible.h"
 #include "gui/widgets/button_theme.h"
 #include "core/print/print_text.h"
 #include "gui/print/printers.h"
@@ -61,7 +62,7 @@ void PrintOptionsDialog::build_controls() {
 
     cmb = new QComboBox(Frame1);
     cmb->setObjectName("cmb");
-    cmb->setAccessibleName("プリンター");
+    ui::name_combo_box(cmb, "プリンター");
     cmb->setGeometry(twips_rect(600, 1320, 2775, 300));
 
     const char* captions[] = {"キャンセル", "印　刷"};

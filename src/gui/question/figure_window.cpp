@@ -12,6 +12,7 @@
 #include "core/data/recordset.h"
 #include "core/data/schema.h"
 #include "core/practice/figure_placement.h"
+#include "gui/widgets/accessible.h"
 
 namespace practice {
 
@@ -36,13 +37,17 @@ QImage decode_figure(const QByteArray& bytes) {
     return image;
 }
 
-FigureWindow::FigureWindow(data::Recordset* record, std::function<QWidget*()> focus_home, QWidget* parent)
+FigureWindow::FigureWindow(data::Recordset* record, std::function<QWidget*()> focus_home, QWidget* parent,
+                           const QString& title, std::function<QRect()> keep_clear)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                           Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       focus_home_(std::move(focus_home)),
+      title_(title),
+      keep_clear_(std::move(keep_clear)),
       record_(record) {
     setObjectName("figure");
-    setWindowTitle(" Figure");
+    setWindowTitle(title_.isEmpty() ? QStringLiteral(" Figure") : " " + title_);
+    ui::expose_as_window(this);
     setAttribute(Qt::WA_DeleteOnClose);
     // The practice window keeps the keyboard: showing the figure must not take it away.
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -50,6 +55,7 @@ FigureWindow::FigureWindow(data::Recordset* record, std::function<QWidget*()> fo
     figureshow = new QLabel(this);
     figureshow->setObjectName("figureshow");
     figureshow->setFocusPolicy(Qt::NoFocus);
+    figureshow->setAccessibleName("図");
     Timer.setObjectName("Timer");
     connect(&Timer, &QTimer::timeout, this, [this] { hand_focus_back(); });
     load();
@@ -64,7 +70,9 @@ void FigureWindow::load() {
     // Without a question to read, the window shows the note like any unreadable figure.
     if (data::Recordset* rs = record_) {
         try {
-            setWindowTitle(" 問題 " + rs->value(data::field::number).toString());
+            if (title_.isEmpty()) {
+                setWindowTitle(" 問題 " + rs->value(data::field::number).toString());
+            }
             figure_bytes_ = rs->value(data::field::figure).toByteArray();
         } catch (const std::exception&) {
             figure_bytes_.clear();
@@ -96,7 +104,8 @@ void FigureWindow::place() {
     const QSize natural = figure_shown_ ? picture_.size() : figureshow->sizeHint();
     const QMargins frame = frame_margins();
     placed_with_ = frame;
-    const FigurePlacement placement = place_figure(screen->availableGeometry(), natural, frame);
+    const QRect keep_clear = keep_clear_ ? keep_clear_() : QRect();
+    const FigurePlacement placement = place_figure(screen->availableGeometry(), natural, frame, keep_clear);
     if (figure_shown_) {
         QImage shown = picture_;
         if (placement.picture != picture_.size()) {

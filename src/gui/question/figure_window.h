@@ -32,7 +32,10 @@ public:
     // practice window's quit button); it may answer nullptr when there is none.
     // `record` is the question set whose current question is shown; without one the window
     // shows the note.
-    FigureWindow(data::Recordset* record, std::function<QWidget*()> focus_home, QWidget* parent = nullptr);
+    // `title` replaces the question's number in the title bar (a paper numbers its questions
+    // itself); `keep_clear` names a screen area the window must leave uncovered.
+    FigureWindow(data::Recordset* record, std::function<QWidget*()> focus_home, QWidget* parent = nullptr,
+                 const QString& title = {}, std::function<QRect()> keep_clear = {});
 
     // False when the figure could not be read and the note stands in its place.
     bool figure_shown() const { return figure_shown_; }
@@ -57,6 +60,8 @@ private:
     void hand_focus_back();
 
     std::function<QWidget*()> focus_home_;
+    QString title_;
+    std::function<QRect()> keep_clear_;
     data::Recordset* record_ = nullptr;
     QByteArray figure_bytes_;
     QImage picture_;

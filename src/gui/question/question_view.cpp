@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QTextCursor>
+#include <algorithm>
 #include <vector>
 
 #include "core/data/recordset.h"
@@ -28,6 +29,9 @@ constexpr int answer_label_width = 9975;
 
 int row_top(int row) { return ui::twips(first_row_top + (row - 1) * row_spacing); }
 
+// The key that presses the button of a row; screen readers read it as the button's description.
+QString key_tip(int row) { return QString(" キー %1 ").arg(row); }
+
 ui::ColourButton* make_answer_button(QWidget* parent, int k) {
     QFont answer_font(ui::proportional_font);
     answer_font.setPointSizeF(14.25);
@@ -36,7 +40,7 @@ ui::ColourButton* make_answer_button(QWidget* parent, int k) {
     button->setFont(answer_font);
     button->setGeometry(ui::twips(answer_button_left), row_top(k), ui::twips(answer_button_size),
                         ui::twips(answer_button_size));
-    button->setToolTip(QString(" キー %1 ").arg(k));
+    button->setToolTip(key_tip(k));
     return button;
 }
 
@@ -83,6 +87,7 @@ void fit_choice_label(const ui::ColourButton* button, QLabel* label) {
 void place_answer_row(ui::ColourButton* button, QLabel* label, int row) {
     button->move(button->x(), row_top(row));
     button->setText(QString::number(row));
+    button->setToolTip(key_tip(row));
     fit_choice_label(button, label);
 }
 
@@ -191,6 +196,7 @@ void QuestionView::show_question(const DealtQuestion& q, data::Recordset& settin
         set_choice_font(label, q.fixed_pitch);
         place_answer_row(buttons_[size_t(k)], label, q.row_of(k) > 0 ? q.row_of(k) : k);
     }
+    order_tab_by_row(q);
     render_text(q.text, settings);
     for (int k = 1; k <= 5; ++k) {
         const bool present = k <= q.choice_count;
@@ -201,12 +207,34 @@ void QuestionView::show_question(const DealtQuestion& q, data::Recordset& settin
     }
 }
 
+void QuestionView::order_tab_by_row(const DealtQuestion& q) {
+    // Tab walks the buttons top to bottom: row 1 first, whichever choice was dealt to it. A
+    // choice the question lacks goes last (it is hidden and Tab passes it by).
+    std::vector<ui::ColourButton*> by_row;
+    for (int row = 1; row <= 5; ++row) {
+        if (const int k = q.choice_in_row(row); k > 0) {
+            by_row.push_back(buttons_[size_t(k)]);
+        }
+    }
+    for (int k = 1; k <= 5; ++k) {
+        if (std::find(by_row.begin(), by_row.end(), buttons_[size_t(k)]) == by_row.end()) {
+            by_row.push_back(buttons_[size_t(k)]);
+        }
+    }
+    // Row 1's button keeps its place in the chain and the others follow it; since nothing else
+    // that takes the keyboard stands between the five, they stay one block where they were.
+    for (size_t i = 1; i < by_row.size(); ++i) {
+        QWidget::setTabOrder(by_row[i - 1], by_row[i]);
+    }
+}
+
 void QuestionView::hide_question() {
     for (int k = 1; k <= 5; ++k) {
         labels_[size_t(k)]->hide();
         buttons_[size_t(k)]->hide();
         buttons_[size_t(k)]->setEnabled(false);  // a hidden button still answers an assistive "press"
         buttons_[size_t(k)]->setText(QString::number(k));
+        buttons_[size_t(k)]->setToolTip(key_tip(k));
     }
     text_->hide();
 }

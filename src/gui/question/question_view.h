@@ -54,6 +54,8 @@ signals:
     void choice_pressed(int k);
 
 private:
+    void order_tab_by_row(const DealtQuestion& q);
+
     ui::RectangleShape* frame_ = nullptr;
     ui::RichTextBox* text_ = nullptr;
     std::array<ui::ColourButton*, 6> buttons_{};

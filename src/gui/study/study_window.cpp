@@ -21,6 +21,7 @@
 #include "core/exam/paper_results.h"
 #include "core/exam/paper_settings.h"
 #include "core/study/review_schedule.h"
+#include "gui/study/question_review.h"
 #include "gui/widgets/colour.h"
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/message_box.h"
@@ -35,6 +36,9 @@ enum Button { practise_button = 0, clear_button = 1, close_button = 2 };
 enum SummaryColumn { due_today_column = 6, due_week_column = 7, expected_column = 8, pass_column = 9 };
 // How far ahead 学習記録 counts the questions coming due.
 constexpr int review_days_ahead = 7;
+
+// Where a weak question's row keeps the question's identity.
+constexpr int question_id_role = Qt::UserRole;
 
 QString rate_text(const std::optional<int>& rate) { return rate ? QString::number(*rate) + " ％" : QString("－"); }
 
@@ -138,6 +142,8 @@ void StudyWindow::build_controls() {
     chart->setRenderHint(QPainter::Antialiasing);
     chart->setMinimumSize(ui::twips(10800), ui::twips(5400));
     chart->setMouseTracking(true);
+    // The chart has nothing to do by keyboard (its name says what it shows): Tab passes it by.
+    chart->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(chart, 1);
 
     // The weakest questions and, beside them, the mock papers sat on the subject.
@@ -153,6 +159,9 @@ void StudyWindow::build_controls() {
     weak_list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     weak_list->setMinimumHeight(ui::twips(2400));
     weak_caption->setBuddy(weak_list);
+    // Double-click or Enter on a weak question shows it with its right answer.
+    weak_list->setAccessibleDescription("ダブルクリックまたは Enter で問題と正解を表示");
+    connect(weak_list, &QTableWidget::itemActivated, this, [this](QTableWidgetItem* item) { review_weak(item->row()); });
     weak_column->addWidget(weak_list);
     lists->addLayout(weak_column, 3);
     auto* paper_column = new QVBoxLayout;
@@ -384,6 +393,7 @@ void StudyWindow::fill_weak_list(const SubjectRecord& record) {
                                cell(values[column], column == 1 ? Qt::AlignLeft | Qt::AlignVCenter
                                                                : Qt::AlignRight | Qt::AlignVCenter));
         }
+        weak_list->item(int(row), 0)->setData(question_id_role, q.id);
     }
     weak_list->resizeRowsToContents();
 }
@@ -441,14 +451,59 @@ void StudyWindow::practise_weak() {
     }
 }
 
-void StudyWindow::clear_chosen_record() {
-    if (!ui::confirm(this, "【" + chosen_ + "】の学習記録を消去しますか？  ")) {
+void StudyWindow::review_weak(int row) {
+    const QTableWidgetItem* item = weak_list->item(row, 0);
+    if (!item) {
         return;
     }
-    clear_record(*context_.db_connection, chosen_);
+    QuestionReview review(context_, chosen_, item->data(question_id_role).toLongLong(), this);
+    emit question_review_shown(&review);
+    review.exec();
+    weak_list->setFocus();
+}
+
+void StudyWindow::clear_chosen_record() {
+    data::Connection& connection = *context_.db_connection;
+    const int answers = record_size(connection, chosen_);
+    int papers = 0;
+    try {
+        papers = int(exam::paper_history(connection, chosen_).size());
+    } catch (const data::DataError&) {
+        // Results that cannot be read are not offered for clearing.
+    }
+    ui::Message question{clear_question_text(chosen_, answers, papers), ui::title_confirm, ui::MessageIcon::question,
+                         ui::MessageButtons::yes_no};
+    question.no_is_default = true;
+    if (papers > 0) {
+        question.check_caption = QString("模擬試験の成績（%1回分）も消去する").arg(papers);
+    }
+    if (ui::message_box(this, question) != ui::MessageAnswer::yes) {
+        return;
+    }
+    {
+        data::Transaction clearing(connection);
+        clear_record(connection, chosen_);
+        if (papers > 0 && question.checked) {
+            exam::clear_paper_results(connection, chosen_);
+        }
+        clearing.commit();
+    }
     const QString subject = chosen_;
     load_figures();
     choose_subject(subject);
+}
+
+QString StudyWindow::clear_question_text(const QString& subject, int answers, int papers) {
+    QString text = "【" + subject + "】の学習記録を消去しますか？\n\n";
+    text += QString("消去するもの：この科目の解答の記録（%1件）。正解率、グラフ、苦手な問題は記録がない状態に戻ります。\n").arg(answers);
+    text += "残るもの：問題と、ほかの科目の学習記録";
+    if (papers > 0) {
+        text += QString("。模擬試験の成績（%1回分）は、下の欄に印を付けたときだけ消去します。\n").arg(papers);
+    } else {
+        text += "。\n";
+    }
+    text += "\n消去した記録は元に戻せません。  ";
+    return text;
 }
 
 }  // namespace study

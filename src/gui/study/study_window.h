@@ -22,6 +22,8 @@ struct AppContext;
 
 namespace study {
 
+class QuestionReview;
+
 // 学習記録: the figures of the five subjects, the daily chart and the weakest questions of the
 // chosen one, and from there a weak-question pass or the clearing of that subject's record.
 class StudyWindow : public QDialog {
@@ -38,6 +40,8 @@ public:
     const std::optional<WeakPassRequest>& weak_pass() const { return weak_pass_; }
     const QString& chosen_subject() const { return chosen_; }
     void choose_subject(const QString& subject);
+    // What 記録を消去 asks: what goes, what stays, that it cannot be undone.
+    static QString clear_question_text(const QString& subject, int answers, int papers);
 
     QTableWidget* summary = nullptr;
     QTableWidget* weak_list = nullptr;
@@ -49,6 +53,9 @@ public:
     QLabel* retention_caption = nullptr;
     QLabel* calibration = nullptr;  // the chosen subject's back-test
     ui::ControlArray<ui::ColourButton> cmd;
+
+signals:
+    void question_review_shown(study::QuestionReview* review);
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -66,6 +73,7 @@ private:
     void cmd_click(int i);
     void practise_weak();
     void clear_chosen_record();
+    void review_weak(int row);
 
     app::AppContext& context_;
     QString current_subject_;

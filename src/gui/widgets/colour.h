@@ -15,4 +15,13 @@ inline qint64 colour_value(const QColor& c) { return qint64(c.red()) | (qint64(c
 // The button colours travel as decimal text and are converted when applied.
 inline QColor colour_from_text(const QString& text) { return colour_from_value(text.trimmed().toLongLong()); }
 
+// The relative luminance of a colour and the contrast ratio of two colours, as the web's
+// accessibility guidelines define them (1:1 to 21:1).
+double relative_luminance(const QColor& c);
+double contrast_ratio(const QColor& a, const QColor& b);
+
+// The colour of the keyboard focus ring on `back`: black or white, whichever contrasts more.
+// One of the two always reaches 4.5:1, above the 3:1 a focus indicator needs.
+QColor focus_ring_colour(const QColor& back);
+
 }  // namespace ui

@@ -1,9 +1,10 @@
 #include "gui/widgets/colour_button.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
+
+#include "gui/widgets/colour.h"
 
 namespace ui {
 
@@ -30,6 +31,19 @@ void ColourButton::set_picture(const QPixmap& picture, const QString& tooltip) {
 void ColourButton::mouseMoveEvent(QMouseEvent* event) {
     QPushButton::mouseMoveEvent(event);
     event->accept();
+}
+
+void ColourButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && mods == Qt::NoModifier && !event->isAutoRepeat()) {
+        if (isEnabled()) {
+            click();
+        }
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void ColourButton::paintEvent(QPaintEvent*) {
@@ -62,11 +76,13 @@ void ColourButton::paintEvent(QPaintEvent*) {
         p.drawText(content, Qt::AlignCenter | Qt::TextShowMnemonic, text());
     }
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = r.adjusted(3, 3, -3, -3);
-        option.backgroundColor = back_colour_;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+        // Drawn whether the focus came by Tab, by a click or by the program, in black or white,
+        // whichever stands out more from the button's colour.
+        QPen ring(focus_ring_colour(back_colour_), 2);
+        ring.setJoinStyle(Qt::MiterJoin);
+        p.setPen(ring);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(r).adjusted(3, 3, -3, -3));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "gui/widgets/message_box.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QMessageBox>
 
 namespace ui {
@@ -14,7 +15,7 @@ MessageHook& hook() {
 
 void set_message_hook(MessageHook h) { hook() = std::move(h); }
 
-MessageAnswer message_box(QWidget* parent, const Message& message) {
+MessageAnswer message_box(QWidget* parent, Message& message) {
     if (hook()) {
         return hook()(message);
     }
@@ -26,8 +27,21 @@ MessageAnswer message_box(QWidget* parent, const Message& message) {
     if (message.buttons == MessageButtons::yes_no) {
         box.button(QMessageBox::Yes)->setText("はい(&Y)");
         box.button(QMessageBox::No)->setText("いいえ(&N)");
+        if (message.no_is_default) {
+            box.setDefaultButton(QMessageBox::No);
+        }
     }
-    switch (box.exec()) {
+    QCheckBox* check = nullptr;
+    if (!message.check_caption.isEmpty()) {
+        check = new QCheckBox(message.check_caption, &box);
+        check->setChecked(message.checked);
+        box.setCheckBox(check);
+    }
+    const int answer = box.exec();
+    if (check) {
+        message.checked = check->isChecked();
+    }
+    switch (answer) {
         case QMessageBox::Yes:
             return MessageAnswer::yes;
         case QMessageBox::No:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -18,6 +20,16 @@ struct PassResult;
 }  // namespace practice
 
 namespace ui {
+
+// A figure another window shows: the current question of `record`, with the keyboard left with
+// `focus_home`, titled `title` (empty: the question's number), kept off the screen area
+// `keep_clear` answers (empty: none), such as a button the user needs while the figure is up.
+struct FigureRequest {
+    data::Recordset* record = nullptr;
+    std::function<QWidget*()> focus_home;
+    QString title;
+    std::function<QRect()> keep_clear;
+};
 
 // What a feature's window may ask of the application: the context of the run, the subject under
 // way, the buttons' theme, and the other windows, which it opens by name rather than by including
@@ -39,10 +51,9 @@ public:
     // The result of a pass, modal. True when the trainee asked for the wrong ones again.
     virtual bool exec_result_form(const practice::PassResult& result, bool after_wrong_ones_pass) = 0;
 
-    // The figure of the practice window's current question, or of the current question of
-    // `record` with the keyboard left with `focus_home`.
+    // The figure of the practice window's current question, or as `request` asks.
     virtual void show_figure_window() = 0;
-    virtual void show_figure_window(data::Recordset* record, std::function<QWidget*()> focus_home) = 0;
+    virtual void show_figure_window(const FigureRequest& request) = 0;
     virtual void close_figure_window() = 0;
 
     virtual void exec_settings_dialog() = 0;
