@@ -140,10 +140,13 @@ private slots:
         bool is_default = false;
         on_next_modal([&](QWidget* box) {
             auto* button = qobject_cast<QPushButton*>(box->focusWidget());
-            QVERIFY(button);
-            focused = button->text();
-            is_default = button->isDefault();
-            QTest::keyClick(button, Qt::Key_Return);
+            focused = button ? button->text() : QString();
+            is_default = button && button->isDefault();
+            if (button) {
+                QTest::keyClick(button, Qt::Key_Return);
+            } else {
+                static_cast<QDialog*>(box)->reject();
+            }
         });
         const ui::MessageAnswer answer = ui::message_box(nullptr, question);
         QCOMPARE(focused, QString("いいえ(&N)"));
