@@ -6,6 +6,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
+#include <QSpinBox>
 #include <QValueAxis>
 #include <QtTest>
 
@@ -450,10 +451,13 @@ private slots:
         write_fixture(run);
         run.choose(law);
         QList<QWidget*> stops;
+        QList<QWidget*> expected_stops;
         bool chart_focusable = true;
         bool still_open = true;
         with_study_window(run, [&](StudyWindow* w) {
             chart_focusable = w->chart->focusPolicy() != Qt::NoFocus;
+            expected_stops = QList<QWidget*>{w->summary, w->retention, w->calibration, w->weak_list,
+                                             w->paper_list, w->cmd[0], w->cmd[1], w->cmd[2]};
             w->summary->setFocus();
             for (int i = 0; i < 10 && (stops.isEmpty() || w->focusWidget() != stops.first()); ++i) {
                 stops << w->focusWidget();
@@ -468,7 +472,7 @@ private slots:
             }
         });
         QVERIFY(!chart_focusable);
-        QCOMPARE(stops.size(), 6);  // the three tables and the three buttons
+        QCOMPARE(stops, expected_stops);
         // 苦手な問題を練習 and 閉じる close the window; 記録を消去 asks first.
         QCOMPARE(still_open, button == 1);
         QCOMPARE(run.messages.shown().size(), button == 1 ? 1 : 0);
