@@ -13,7 +13,6 @@
 #include "gui/widgets/palette.h"
 #include "gui/widgets/shapes.h"
 #include "gui/widgets/twips.h"
-#include "gui/widgets/value_label.h"
 
 namespace study {
 
@@ -48,15 +47,17 @@ QuestionReview::QuestionReview(app::AppContext& context, const QString& subject,
 
     QFont label_font(ui::proportional_font);
     label_font.setPointSizeF(11);
-    heading = new ui::ValueLabel("問題", surface);
+    // Both labels show their caption in their text, so a screen reader hears them whole.
+    heading = new QLabel(surface);
     heading->setObjectName("heading");
     heading->setFont(label_font);
     heading->setGeometry(twips_rect(480, 270, 10945, 330));
-    answer_info = new ui::ValueLabel("正解", surface);
+    answer_info = new QLabel(surface);
     answer_info->setObjectName("answer_info");
     answer_info->setFont(label_font);
     answer_info->setGeometry(twips_rect(480, 7500, 6000, 400));
     for (QLabel* label : {heading, answer_info}) {
+        label->setTextFormat(Qt::PlainText);
         ui::set_text_colour(label, colour(data::field::question_colour));
     }
 
@@ -90,7 +91,7 @@ QuestionReview::QuestionReview(app::AppContext& context, const QString& subject,
             ui::set_back_colour(view->label(k), k == q.correct ? right_back : QColor(Qt::white));
             view->label(k)->setAccessibleDescription(k == q.correct ? "正解" : QString());
         }
-        answer_info->setText(q.correct > 0 ? QString::number(q.row_of(q.correct)) : QString("登録されていません"));
+        answer_info->setText("正解 " + (q.correct > 0 ? QString::number(q.row_of(q.correct)) : QString("未登録")));
         const QImage picture = practice::decode_figure(question_->value(data::field::figure).toByteArray());
         if (!picture.isNull()) {
             const QSize side(twips(figure_side), twips(figure_side));
