@@ -44,6 +44,15 @@ OpenOutcome open_question_database(AppContext& context, const QString& database_
                 return OpenOutcome::not_found;
             }
         }
+        // The same for the tables later versions added, and no trigger or view of anyone else's
+        // that would run with the program's writes.
+        if (const QStringList faults = data::layout_faults(*context.db_connection); !faults.isEmpty()) {
+            if (reason) {
+                *reason = faults.join('\n');
+            }
+            context.close_database();
+            return OpenOutcome::not_found;
+        }
         context.settings_rs = data::open_recordset(*context.db_connection, data::table::settings);
         data::Recordset& settings = context.settings();
         bool numeric = false;
