@@ -1,6 +1,7 @@
 #include "core/app/open_database.h"
 
 #include "core/app/program_config.h"
+#include "core/app/settings_range.h"
 #include "core/data/compaction.h"
 #include "core/data/data_error.h"
 #include "core/data/schema.h"
@@ -54,6 +55,7 @@ OpenOutcome open_question_database(AppContext& context, const QString& database_
             return OpenOutcome::not_found;
         }
         context.settings_rs = data::open_recordset(*context.db_connection, data::table::settings);
+        context.settings_rs->set_read_rule(setting_in_range);
         data::Recordset& settings = context.settings();
         bool numeric = false;
         const qint64 version = settings.value(data::field::data_version).toLongLong(&numeric);
