@@ -818,6 +818,22 @@ private slots:
             QCOMPARE(parsed[size_t(i)].line, i + 1);  // the spreadsheet's row
         }
     }
+
+    // Records are handed on while the text is read, not once it has all been split: those before
+    // a quote left open at the end arrive before the error, each with how far the reading got.
+    void csv_records_are_handed_on_as_read() {
+        const QString text = "a,b\nc,d\ne,\"open\n";
+        QList<QStringList> seen;
+        QList<qsizetype> read;
+        QVERIFY_THROWS_EXCEPTION(data::BankError,
+                                 exchange::parse_csv("t.csv", text, [&](exchange::CsvRecord&& r, qsizetype at, qsizetype length) {
+                                     seen << r.cells;
+                                     read << at;
+                                     QCOMPARE(length, text.size());
+                                 }));
+        QCOMPARE(seen, (QList<QStringList>{{"a", "b"}, {"c", "d"}}));
+        QCOMPARE(read, (QList<qsizetype>{3, 7}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestExchange)

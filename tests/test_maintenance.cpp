@@ -293,13 +293,14 @@ private slots:
             auto c = open(folder);
             c->exec("update \"航空工学\" set \"例題番号\" = 200 - \"番号\"");
             c->exec("update \"航空法規\" set \"例題番号\" = 200 - \"番号\"");
-            c->exec(
-                "create trigger refuse before update of \"番号\" on \"航空工学\" when new.\"番号\" = 4 "
-                "begin select raise(abort, 'refused'); end");
             before = snapshot(*c);
         }
         AppContext context(folder.path());
         QCOMPARE(open_question_database(context), OpenOutcome::opened);
+        // Planted once the file is open: start-up refuses a file with a trigger of another's.
+        context.db_connection->exec(
+            "create trigger refuse before update of \"番号\" on \"航空工学\" when new.\"番号\" = 4 "
+            "begin select raise(abort, 'refused'); end");
 
         QVERIFY_THROWS_EXCEPTION(DataError, renumber_table(*context.db_connection, table::engineering));
         QCOMPARE(snapshot_table(*context.db_connection, table::engineering).numbers,

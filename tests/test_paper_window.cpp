@@ -2,6 +2,7 @@
 // keyboard, on a test folder with its time of day and chance set by the test.
 #include <QAccessible>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -312,6 +313,72 @@ private slots:
         for (int i : {1, 2}) {
             QCOMPARE(std::get<1>(rows[i]), int(study::Outcome::skipped));
             QCOMPARE(std::get<2>(rows[i]), 0);
+        }
+    }
+
+    // The time runs out while 提出 or 中止 is being asked: the paper ends once, as the answer says
+    // (中止 drops it, as promised); the answer never saves it a second time.
+    void time_running_out_under_a_question_data() {
+        QTest::addColumn<bool>("by_hand_in");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<bool>("window_stays");
+        QTest::newRow("提出 はい") << true << true << 1 << true;
+        QTest::newRow("提出 いいえ") << true << false << 1 << true;
+        QTest::newRow("中止 はい") << false << true << 0 << false;
+        QTest::newRow("中止 いいえ") << false << false << 1 << true;
+    }
+    void time_running_out_under_a_question() {
+        QFETCH(bool, by_hand_in);
+        QFETCH(bool, yes);
+        QFETCH(int, kept);
+        QFETCH(bool, window_stays);
+        PracticeRun run;
+        exam::save_paper_settings(*run.context.db_connection, law, {3, 1, 70});
+        run.choose(law);
+        bool stayed = false;
+        sit(run, [&](PaperWindow* w) {
+            QTest::mouseClick(w->cmd[PaperWindow::start], Qt::LeftButton);
+            press_key(w, right_row(w));
+            QStringList asked;
+            // While the question is open, the whole minute runs out behind it.
+            ui::set_message_hook([&](const ui::Message& m) {
+                asked << m.text;
+                for (int s = 1; s <= 60; ++s) {
+                    run.now = run.now.addSecs(1);
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (w->countdown().used() < s && waited.elapsed() < 5000) {
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                    }
+                }
+                QTest::qWait(300);  // a few more ticks of the clock
+                return yes ? ui::MessageAnswer::yes : ui::MessageAnswer::no;
+            });
+            if (by_hand_in) {
+                QTest::mouseClick(w->cmd[PaperWindow::hand_in], Qt::LeftButton);
+            } else {
+                QTest::keyClick(w, Qt::Key_Escape);
+            }
+            // Anything asked from now on is answered no, never shown.
+            ui::set_message_hook([](const ui::Message& m) {
+                return m.buttons == ui::MessageButtons::yes_no ? ui::MessageAnswer::no : ui::MessageAnswer::ok;
+            });
+            QCOMPARE(asked.size(), 1);
+            QVERIFY(asked[0].contains(by_hand_in ? "提出して試験を終わりますか" : "試験を中止しますか"));
+            QTest::qWait(300);
+            stayed = w->isVisible();
+            if (stayed) {
+                QCOMPARE(w->page(), Page::result);
+                QVERIFY(w->timed_out());
+            }
+        });
+        QCOMPARE(stayed, window_stays);
+        const auto papers = history_in_file(run, law);
+        QCOMPARE(int(papers.size()), kept);
+        QCOMPARE(int(run.study_rows(law).size()), 3 * kept);
+        if (kept) {
+            QCOMPARE(papers[0].seconds_used, 60);
         }
     }
 

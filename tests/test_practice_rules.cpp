@@ -231,6 +231,21 @@ private slots:
         QCOMPARE(found, spans);
     }
 
+    void cutting_a_choice_too_long_to_show_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("empty") << 0 << false;
+        QTest::newRow("as long as the editor allows") << max_choice_length << false;
+        QTest::newRow("one more") << max_choice_length + 1 << true;
+        QTest::newRow("a megabyte") << (1 << 20) << true;
+    }
+    void cutting_a_choice_too_long_to_show() {
+        QFETCH(int, length);
+        QFETCH(bool, cut);
+        const QString choice = QString("選").repeated(length);
+        QCOMPARE(cut_choice(choice), cut ? choice.left(max_choice_length) + cut_choice_note : choice);
+    }
+
     void resetting_marks_data() {
         QTest::addColumn<int>("how");
         QTest::addColumn<QList<int>>("numbers");

@@ -542,6 +542,18 @@ private slots:
         QCOMPARE(w->pass()->current().text, markers);  // the question itself is untouched
     }
 
+    // The same for a choice: one stored at a megabyte shows its first part and the note, the
+    // others as they are, and the question keeps the whole choice.
+    void a_choice_too_long_to_show_is_cut_with_a_note() {
+        const QString huge = QString("長い選択肢").repeated(210000);
+        PracticeRun run(bank_where([&](data::BankSubject& s) { s.questions[0].choices[1] = huge; }));
+        PracticeWindow* w = run.choose(law);
+        QCOMPARE(run.shown_number(), 1);
+        QCOMPARE(w->lbl[2]->text(), huge.left(practice::max_choice_length) + practice::cut_choice_note);
+        QCOMPARE(w->lbl[1]->text(), w->pass()->current().choices[1]);
+        QCOMPARE(w->pass()->current().choices[2], huge);
+    }
+
     // A subject without questions: nothing can be answered or skipped, by mouse, keyboard or an
     // assistive action, and nothing fails.
     void an_empty_pass_offers_nothing_to_press() {

@@ -183,14 +183,24 @@ private slots:
                  QString("問題空欄の色"));
     }
 
-    void a_size_outside_the_list_is_kept() {
+    // A stored size outside the list (another program's, or a hand edit) is read as the nearest
+    // size the list has; the dialog shows that one and closing keeps it.
+    void a_size_outside_the_list_reads_as_its_nearest_end_data() {
+        QTest::addColumn<int>("stored_size");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("9") << 9 << "10";
+        QTest::newRow("1000") << 1000 << "14";
+    }
+    void a_size_outside_the_list_reads_as_its_nearest_end() {
+        QFETCH(int, stored_size);
+        QFETCH(QString, shown);
         data::Recordset& settings = program_->context.settings();
-        settings.set_value(data::field::font_size, 9);
+        settings.set_value(data::field::font_size, stored_size);
         settings.update();
         SettingsDialog* dialog = open_dialog();
-        QCOMPARE(dialog->cmb->currentIndex(), -1);
+        QCOMPARE(dialog->cmb->currentText(), shown);
         QTest::mouseClick(dialog->cmd, Qt::LeftButton);
-        QCOMPARE(stored(data::field::font_size).toInt(), 9);
+        QCOMPARE(stored(data::field::font_size).toString(), shown);
     }
 
     void opening_shows_the_stored_values() {

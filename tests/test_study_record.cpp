@@ -93,6 +93,67 @@ private slots:
         QVERIFY(!has_column(*c, table::engineering, field::question_id));
     }
 
+    // A file whose later tables lack a field the program uses, or that carries a trigger or view
+    // that is not the program's, is refused at start-up and left as it was; an older file without
+    // the later tables still opens and is given them.
+    void start_up_checks_every_table_and_trigger_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("opens");
+        const QString record_without_outcome =
+            "create table t as select 問題ID, 科目, 日時, 日付, 秒数 from 学習記録; drop table 学習記録; "
+            "alter table t rename to 学習記録";
+        const QString results_without_score =
+            "create table t as select 実施日時, 科目, 合否, 所要時間, 問題数, 正解数 from 模擬試験結果; "
+            "drop table 模擬試験結果; alter table t rename to 模擬試験結果";
+        QTest::newRow("as made") << QString() << true;
+        QTest::newRow("no study record at all (older file)") << "drop table 学習記録" << true;
+        QTest::newRow("no paper tables at all (older file)") << "drop table 模擬試験設定; drop table 模擬試験結果" << true;
+        QTest::newRow("study record without 結果") << record_without_outcome << false;
+        QTest::newRow("paper results without 得点") << results_without_score << false;
+        QTest::newRow("paper settings without 合格点")
+            << "create table t as select 科目, 問題数, 制限時間 from 模擬試験設定; drop table 模擬試験設定; "
+               "alter table t rename to 模擬試験設定"
+            << false;
+        QTest::newRow("no bookmarks at all (older file)") << "drop table ブックマーク" << true;
+        QTest::newRow("bookmarks without 問題ID")
+            << "drop table ブックマーク; create table ブックマーク (科目 TEXT, 登録日時 INTEGER)" << false;
+        QTest::newRow("planted trigger wiping a subject")
+            << "create trigger wipe after update on 航空法規 begin delete from 航空工学; end" << false;
+        QTest::newRow("planted trigger on the study record")
+            << "create trigger wipe after insert on 学習記録 begin delete from 学習記録; end" << false;
+        QTest::newRow("planted trigger on a table of another")
+            << "create table 別の表 (x); create trigger t after insert on 別の表 begin delete from 航空法規; end"
+            << false;
+        QTest::newRow("the numbering trigger under another body")
+            << "drop trigger 航空法規_問題ID_採番; create trigger 航空法規_問題ID_採番 after insert on 航空法規 "
+               "begin delete from 学習記録; end"
+            << false;
+        QTest::newRow("the numbering trigger gone") << "drop trigger 航空通信_問題ID_採番" << false;
+        QTest::newRow("a view") << "create view 一覧 as select * from 航空法規" << false;
+    }
+    void start_up_checks_every_table_and_trigger() {
+        QFETCH(QString, sql);
+        QFETCH(bool, opens);
+        ProgramFolder folder;
+        if (!sql.isEmpty()) {
+            open(folder)->exec(sql);
+        }
+        const QString before = folder.fingerprint();
+        app::AppContext context(folder.path());
+        QString reason;
+        const app::OpenOutcome outcome = app::open_question_database(context, &reason);
+        QVERIFY2((outcome == app::OpenOutcome::opened) == opens, qPrintable(reason));
+        if (opens) {
+            QVERIFY2(layout_faults(*context.db_connection).isEmpty(), qPrintable(reason));
+            QVERIFY(has_table(*context.db_connection, table::study_record));
+            QVERIFY(has_table(*context.db_connection, table::paper_results));
+        } else {
+            QVERIFY(!context.db_connection);
+            QVERIFY(!reason.isEmpty());
+            QCOMPARE(folder.fingerprint(), before);
+        }
+    }
+
     void a_record_follows_its_question_through_renumbering_edit_deletion_and_compaction() {
         ProgramFolder folder;
         qint64 kept = 0;

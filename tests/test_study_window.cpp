@@ -191,6 +191,40 @@ private slots:
         QCOMPARE(paper_rows_after_key, 0);
     }
 
+    // However many papers a file keeps, the window lists the newest few hundred, newest first, and
+    // says so; the rest stay in the file.
+    void a_long_paper_history_lists_the_newest() {
+        PracticeRun run;
+        const int kept = 200000;
+        {
+            auto c = data::Connection::open(run.folder.database(), test_password);
+            data::Transaction t(*c);
+            // Scores 0..99 over and over, each paper a minute after the one before.
+            c->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+                    QString::number(kept) +
+                    ") insert into 模擬試験結果 (実施日時, 科目, 得点, 合否, 所要時間, 問題数, 正解数) "
+                    "select strftime('%Y-%m-%dT%H:%M:%S', '2020-01-01 00:00:00', '+' || i || ' minutes'), '" +
+                    law + "', i % 100, 0, 60, 20, 0 from n");
+            t.commit();
+        }
+        run.choose(law);
+        int rows = -1;
+        QString caption;
+        QStringList newest;
+        QStringList oldest_listed;
+        with_study_window(run, [&](StudyWindow* w) {
+            rows = w->paper_list->rowCount();
+            caption = w->paper_caption->text();
+            newest = row_texts(w->paper_list, 0);
+            oldest_listed = row_texts(w->paper_list, rows - 1);
+            w->cmd[2]->click();
+        });
+        QCOMPARE(rows, exam::listed_papers);
+        QVERIFY2(caption.contains(QString("最近の %1 回").arg(exam::listed_papers)), qPrintable(caption));
+        QCOMPARE(newest.value(1), QString("%1点").arg(kept % 100));
+        QCOMPARE(oldest_listed.value(1), QString("%1点").arg((kept - exam::listed_papers + 1) % 100));
+    }
+
     void chart_series_hold_the_last_thirty_days() {
         PracticeRun run;
         run.context.now = [] { return start_time; };

@@ -4,15 +4,21 @@
 // it, it says so and skips.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "core/data/connection.h"
+#include "core/data/data_error.h"
+#include "core/data/schema.h"
+#include "core/exchange/question_exchange.h"
 #include "support/damage.h"
 #include "support/program_folder.h"
+#include "support/question_snapshot.h"
 
 using namespace testing_support;
 
@@ -48,15 +54,19 @@ public:
         bound_ = path;
         return ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
     }
-    // Writes a filler file until the disk refuses more.
-    void fill() {
+    // Writes a filler file until the disk refuses more, or until only `leave` bytes are free.
+    void fill(qint64 leave = 0) {
         QFile filler(QDir(path()).filePath("filler"));
         if (!filler.open(QIODevice::WriteOnly)) {
             return;
         }
         const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
+        while (free_bytes() > leave && filler.write(block) == block.size() && filler.flush()) {
         }
+    }
+    qint64 free_bytes() const {
+        struct statvfs s {};
+        return ::statvfs(QFile::encodeName(path()).constData(), &s) == 0 ? qint64(s.f_bavail) * qint64(s.f_frsize) : 0;
     }
 
 private:
@@ -129,6 +139,51 @@ private slots:
         QVERIFY(!QFile::exists(database + "-journal"));
         auto c = data::Connection::open(database, test_password);
         QVERIFY(c->intact());
+    }
+
+    // The disk fills up half-way through reading questions in: the import fails, and before anyone
+    // is told the file is back at its size, with no journal left beside it, holding what it held.
+    // (Not byte for byte: the encryption writes a page played back from the journal afresh.)
+    void a_full_disk_during_an_import_leaves_the_database_as_it_was() {
+        if (::geteuid() != 0) {
+            QSKIP("mounting a small file system needs root");
+        }
+        ProgramFolder made;
+        SmallDisk disk(16 * 1024 * 1024);
+        if (!disk.mounted()) {
+            QSKIP(qPrintable("cannot mount a tmpfs here: " + disk.error()));
+        }
+        const QString database = QDir(disk.path()).filePath("kesp2010.dat");
+        QVERIFY(QFile::copy(made.database(), database));
+        const qint64 size_before = QFileInfo(database).size();
+        Snapshot before;
+        {
+            auto c = data::Connection::open(database, test_password);
+            before = snapshot(*c);
+        }
+        // Far more questions than the room left: a few megabytes of text against one free.
+        data::BankSubject subject;
+        subject.table_name = data::table::law;
+        for (int n = 1; n <= 4000; ++n) {
+            data::BankQuestion q = sample_question(1000 + n);
+            q.text += QString("長い問題文").repeated(100);
+            subject.questions.push_back(q);
+        }
+        disk.fill(1024 * 1024);
+        {
+            auto c = data::Connection::open(database, test_password);
+            QVERIFY_THROWS_EXCEPTION(data::DataError,
+                                     exchange::import_subjects(*c, {subject}, exchange::ImportMode::append));
+            // What the caller finds when it tells the user, before it reads anything.
+            QVERIFY(!QFile::exists(database + "-journal"));
+            QCOMPARE(QFileInfo(database).size(), size_before);
+        }
+        auto c = data::Connection::open(database, test_password);
+        QVERIFY(c->intact());
+        const Snapshot after = snapshot(*c);
+        for (const auto& [table_name, b] : before) {
+            QCOMPARE(after.at(table_name).rows, b.rows);
+        }
     }
 };
 

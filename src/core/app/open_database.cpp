@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "core/app/program_config.h"
+#include "core/app/settings_range.h"
 #include "core/data/cipher_probe.h"
 #include "core/data/compaction.h"
 #include "core/data/data_error.h"
@@ -112,10 +113,16 @@ OpenOutcome open_question_database(AppContext& context, const QString& database_
                 return refuse(context, OpenOutcome::incomplete, reason, gap);
             }
         }
+        // The same for the tables later versions added, and no trigger or view of anyone else's
+        // that would run with the program's writes.
+        if (const QStringList faults = data::layout_faults(*context.db_connection); !faults.isEmpty()) {
+            return refuse(context, OpenOutcome::incomplete, reason, faults.join('\n'));
+        }
         context.settings_rs = data::open_recordset(*context.db_connection, data::table::settings);
         if (context.settings_rs->record_count() == 0) {
             return refuse(context, OpenOutcome::incomplete, reason, "表「" + data::table::settings + "」に行がありません");
         }
+        context.settings_rs->set_read_rule(setting_in_range);
         data::Recordset& settings = context.settings();
         bool numeric = false;
         const qint64 version = settings.value(data::field::data_version).toLongLong(&numeric);

@@ -87,4 +87,8 @@ RenderedText cut_to_length(RenderedText shown, int limit) {
     return shown;
 }
 
+QString cut_choice(const QString& choice) {
+    return choice.size() <= max_choice_length ? choice : choice.left(max_choice_length) + cut_choice_note;
+}
+
 }  // namespace practice

@@ -47,4 +47,14 @@ inline const QString cut_text_note = QStringLiteral("……（問題文が長す
 // included; a text within the limit comes back unchanged.
 RenderedText cut_to_length(RenderedText shown, int limit = max_question_length);
 
+// The longest choice the editor stores, in characters, and what is shown of a longer one (stored
+// by other means): its first max_choice_length characters and this note. A choice is laid out as
+// one wrapped paragraph beside its button, so its length bounds the time a question takes to show.
+constexpr int max_choice_length = 255;
+inline const QString cut_choice_note = QStringLiteral("……（選択肢が長すぎるため、ここから先は表示しません）");
+
+// A choice as shown: unchanged within max_choice_length, else cut with cut_choice_note. The
+// question itself keeps the whole text.
+QString cut_choice(const QString& choice);
+
 }  // namespace practice

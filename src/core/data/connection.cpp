@@ -91,9 +91,16 @@ void Connection::rekey(const QString& password) {
 Transaction::Transaction(Connection& connection) : connection_(connection) { connection_.exec("begin"); }
 
 Transaction::~Transaction() {
-    if (!done_) {
+    if (done_) {
+        return;
+    }
+    // After a failed write (a full disk most of all) SQLite may already have given the
+    // transaction up itself, leaving the journal beside the file to be played back at the next
+    // read, and the file grown meanwhile. One read now plays it back, so that whoever reports
+    // the failure finds the file as it was.
+    for (const char* sql : {"rollback", "select count(*) from sqlite_master"}) {
         try {
-            connection_.exec("rollback");
+            connection_.exec(sql);
         } catch (const DataError&) {
             // Nothing more can be done from a destructor; the journal undoes it at next open.
         }

@@ -154,13 +154,8 @@ bool Recordset::find(const QString& field, const QVariant& value) {
 
 QVariant Recordset::value(const QString& field) const {
     const int column = index_of(field);
-    if (dirty_[column]) {
-        return pending_[column];
-    }
-    if (adding_) {
-        return QVariant();
-    }
-    return current_row().values[column];
+    const QVariant v = dirty_[column] ? pending_[column] : adding_ ? QVariant() : current_row().values[column];
+    return read_rule_ ? read_rule_(field, v) : v;
 }
 
 QVariant Recordset::value_at(int position, const QString& field) const {
@@ -168,7 +163,8 @@ QVariant Recordset::value_at(int position, const QString& field) const {
     if (position < 0 || position >= int(rows_.size())) {
         throw DataError("read: no record at that position in " + table_.toStdString());
     }
-    return rows_[size_t(position)].values[column];
+    const QVariant& v = rows_[size_t(position)].values[column];
+    return read_rule_ ? read_rule_(field, v) : v;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,6 +70,12 @@ public:
     QString text(const QString& field) const;
     bool has_field(const QString& field) const { return fields_.contains(field); }
 
+    // Every value read passes through `rule` (field name, value as stored or assigned), which may
+    // give back another: how a cursor keeps what it hands out within what its readers can use
+    // without writing to the file.
+    using ReadRule = std::function<QVariant(const QString& field, const QVariant& value)>;
+    void set_read_rule(ReadRule rule) { read_rule_ = std::move(rule); }
+
     // Assignments collect on the current record (or the new one after add_new) until update().
     void set_value(const QString& field, const QVariant& value);
     // Writes the pending assignments to the file at once and reads the row back, so the
@@ -112,6 +119,7 @@ private:
     bool adding_ = false;
     QVector<QVariant> pending_;
     QVector<bool> dirty_;
+    ReadRule read_rule_;
 };
 
 enum class RowFilter { all, checked_only };

@@ -32,6 +32,26 @@ QStringList subject_fields() {
             choice(5), correct,        figure,   fixed_pitch, check,   skip};
 }
 
+QStringList study_record_fields() {
+    using namespace field;
+    return {question_id, subject, answered_at, answered_day, outcome, seconds_spent};
+}
+
+QStringList paper_settings_fields() {
+    using namespace field;
+    return {subject, question_count, minutes, pass_mark};
+}
+
+QStringList paper_results_fields() {
+    using namespace field;
+    return {taken_at, subject, score, passed, seconds_used, question_count, correct_count};
+}
+
+QStringList bookmarks_fields() {
+    using namespace field;
+    return {subject, question_id, marked_at};
+}
+
 bool is_field_of(const QString& table_name, const QString& field_name) {
     if (table_name == table::settings) {
         return settings_fields().contains(field_name);

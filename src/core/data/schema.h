@@ -84,6 +84,11 @@ bool is_field_of(const QString& table_name, const QString& field_name);
 
 QStringList settings_fields();
 QStringList subject_fields();
+// The fields of the tables a start-up upgrade adds (schema_upgrade.h).
+QStringList study_record_fields();
+QStringList paper_settings_fields();
+QStringList paper_results_fields();
+QStringList bookmarks_fields();
 
 // Double-quotes an identifier taken from the fixed lists above.
 QString quoted(const QString& identifier);

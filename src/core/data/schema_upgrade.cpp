@@ -1,5 +1,8 @@
 #include "core/data/schema_upgrade.h"
 
+#include <map>
+#include <set>
+
 #include "core/data/connection.h"
 #include "core/data/data_error.h"
 #include "core/data/schema.h"
@@ -33,6 +36,17 @@ QString text_literal(const QString& text) {
     return '\'' + escaped + '\'';
 }
 
+// The numbering trigger of a subject table, as written after "create trigger" (and as the file
+// keeps it after "CREATE TRIGGER ").
+QString identity_trigger(const QString& table_name) {
+    const QString t = quoted(table_name);
+    const QString id = quoted(field::question_id);
+    return quoted(table_name + "_問題ID_採番") + " after insert on " + t + " when new." + id +
+           " is null begin update " + t + " set " + id + " = 1 + max(coalesce((select max(" + id + ") from " + t +
+           "), 0), coalesce((select max(" + id + ") from " + quoted(table::study_record) + " where " +
+           quoted(field::subject) + " = " + text_literal(table_name) + "), 0)) where rowid = new.rowid; end";
+}
+
 void add_study_record(Connection& connection) {
     using namespace field;
     connection.exec("create table " + quoted(table::study_record) + " (" + quoted(question_id) + " INTEGER, " +
@@ -56,11 +70,27 @@ void add_question_identity(Connection& connection, const QString& table_name) {
     connection.exec("alter table " + t + " add column " + id + " INTEGER");
     connection.exec("update " + t + " set " + id + " = rowid");
     connection.exec("create unique index " + quoted(table_name + "_問題ID") + " on " + t + " (" + id + ")");
-    connection.exec("create trigger " + quoted(table_name + "_問題ID_採番") + " after insert on " + t +
-                    " when new." + id + " is null begin update " + t + " set " + id +
-                    " = 1 + max(coalesce((select max(" + id + ") from " + t + "), 0), coalesce((select max(" + id +
-                    ") from " + quoted(table::study_record) + " where " + quoted(field::subject) + " = " +
-                    text_literal(table_name) + "), 0)) where rowid = new.rowid; end");
+    connection.exec("create trigger " + identity_trigger(table_name));
+}
+
+// The columns a table has in the file, in order; empty when there is no such table.
+QStringList columns_of(Connection& connection, const QString& table_name) {
+    Statement columns = connection.prepare("pragma table_info(" + quoted(table_name) + ")");
+    QStringList names;
+    while (columns.step()) {
+        names << columns.column(1).toString();
+    }
+    return names;
+}
+
+QStringList fields_missing(const QString& table_name, const QStringList& present, const QStringList& wanted) {
+    QStringList faults;
+    for (const QString& f : wanted) {
+        if (!present.contains(f)) {
+            faults << "表「" + table_name + "」に欄「" + f + "」がありません";
+        }
+    }
+    return faults;
 }
 
 std::vector<SchemaStep> make_steps() {
@@ -96,6 +126,48 @@ std::vector<SchemaStep> make_steps() {
 const std::vector<SchemaStep>& schema_steps() {
     static const std::vector<SchemaStep> steps = make_steps();
     return steps;
+}
+
+QStringList layout_faults(Connection& connection) {
+    QStringList faults;
+    // Tables a start-up upgrade makes whole: absent is fine, half made is not.
+    const std::pair<QString, QStringList> added[] = {{table::study_record, study_record_fields()},
+                                                     {table::paper_settings, paper_settings_fields()},
+                                                     {table::paper_results, paper_results_fields()},
+                                                     {table::bookmarks, bookmarks_fields()}};
+    for (const auto& [name, fields] : added) {
+        const QStringList present = columns_of(connection, name);
+        if (!present.isEmpty()) {
+            faults << fields_missing(name, present, fields);
+        }
+    }
+    std::map<QString, QString> own_triggers;  // name -> its text in the file
+    for (const QString& t : subject_tables_on_form()) {
+        if (has_column(connection, t, field::question_id)) {
+            own_triggers[t + "_問題ID_採番"] = "CREATE TRIGGER " + identity_trigger(t);
+        }
+    }
+    std::set<QString> seen;
+    Statement objects = connection.prepare(
+        "select type, name, tbl_name, coalesce(sql, '') from sqlite_master where type in ('trigger', 'view')");
+    while (objects.step()) {
+        const QString type = objects.column(0).toString();
+        const QString name = objects.column(1).toString();
+        const auto own = own_triggers.find(name);
+        if (type == "trigger" && own != own_triggers.end() && objects.column(3).toString() == own->second) {
+            seen.insert(name);
+            continue;
+        }
+        faults << (type == "view" ? "このプログラムのものではないビュー「" + name + "」があります"
+                                  : "表「" + objects.column(2).toString() + "」に、このプログラムのものではないトリガー「" +
+                                        name + "」があります");
+    }
+    for (const auto& [name, text] : own_triggers) {
+        if (!seen.count(name)) {
+            faults << "問題ID を付けるトリガー「" + name + "」がありません";
+        }
+    }
+    return faults;
 }
 
 int add_missing_schema(Connection& connection) {

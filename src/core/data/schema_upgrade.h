@@ -25,6 +25,14 @@ struct SchemaStep {
 // entry at the end of this list, nothing more.
 const std::vector<SchemaStep>& schema_steps();
 
+// What keeps the file from being used as this program's database, one line each, read from the
+// schema only: a table the program uses that lacks a field it reads or writes (a table the
+// upgrade adds may be missing as a whole, or a subject table's 問題ID, but not half made), a
+// subject's 問題ID without the program's own numbering trigger, and any trigger or view that is
+// not the program's own, since it would run with the program's writes. Empty when the file is fit.
+// The six tables of the first layout are checked by missing_schema (schema.h).
+QStringList layout_faults(Connection& connection);
+
 // Makes the missing steps on a connection already inside a transaction (the bank builder's).
 // Returns how many were made.
 int add_missing_schema(Connection& connection);

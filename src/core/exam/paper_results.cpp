@@ -1,5 +1,7 @@
 #include "core/exam/paper_results.h"
 
+#include <algorithm>
+
 #include "core/data/connection.h"
 #include "core/data/schema.h"
 #include "core/exam/paper.h"
@@ -59,11 +61,12 @@ QStringList history_texts(const PaperRecord& record) {
             record.passed ? "合格" : "不合格", practice::elapsed_text(record.seconds_used)};
 }
 
-std::vector<PaperRecord> paper_history(data::Connection& connection, const QString& subject) {
+std::vector<PaperRecord> paper_history(data::Connection& connection, const QString& subject, int newest) {
+    // Newest first by row id (the order they were kept in), then turned round.
     data::Statement read = connection.prepare("select " + result_columns() + " from " +
                                               quoted(table::paper_results) + " where " + quoted(field::subject) +
-                                              " = ? order by rowid");
-    read.bind(1, subject);
+                                              " = ? order by rowid desc limit ?");
+    read.bind(1, subject).bind(2, std::max(newest, 0));
     std::vector<PaperRecord> out;
     while (read.step()) {
         PaperRecord r;
@@ -76,6 +79,7 @@ std::vector<PaperRecord> paper_history(data::Connection& connection, const QStri
         r.correct_count = int(read.column(6).toLongLong());
         out.push_back(r);
     }
+    std::reverse(out.begin(), out.end());
     return out;
 }
 
@@ -84,6 +88,13 @@ void clear_paper_results(data::Connection& connection, const QString& subject) {
         .prepare("delete from " + quoted(table::paper_results) + " where " + quoted(field::subject) + " = ?")
         .bind(1, subject)
         .run();
+}
+
+bool more_papers_than(data::Connection& connection, const QString& subject, int shown) {
+    data::Statement look = connection.prepare("select 1 from " + quoted(table::paper_results) + " where " +
+                                              quoted(field::subject) + " = ? order by rowid desc limit 1 offset ?");
+    look.bind(1, subject).bind(2, std::max(shown, 0));
+    return look.step();
 }
 
 }  // namespace exam

@@ -38,8 +38,16 @@ void save_paper_result(data::Connection& connection, const PaperRecord& record,
 // How a kept result reads in a list: when it was sat, the score, the verdict and the time used.
 QStringList history_texts(const PaperRecord& record);
 
-// Every kept result of a subject, oldest first.
-std::vector<PaperRecord> paper_history(data::Connection& connection, const QString& subject);
+// How many of a subject's results the lists show: the newest ones. Years of daily papers stay a
+// few hundred; a file with far more (a script, a copy merged many times) must not hold up the
+// windows that list them.
+constexpr int listed_papers = 200;
+
+// The newest `newest` kept results of a subject, oldest first; reads no more rows than that.
+std::vector<PaperRecord> paper_history(data::Connection& connection, const QString& subject,
+                                       int newest = listed_papers);
+// True when the subject keeps more results than `shown` (a list of the newest then says so).
+bool more_papers_than(data::Connection& connection, const QString& subject, int shown);
 
 // Forgets every kept result of a subject (its paper settings stay).
 void clear_paper_results(data::Connection& connection, const QString& subject);

@@ -48,6 +48,12 @@ QString decode_spreadsheet_text(const QString& path, const QByteArray& bytes) {
 
 std::vector<CsvRecord> parse_csv(const QString& path, const QString& text) {
     std::vector<CsvRecord> records;
+    parse_csv(path, text, [&](CsvRecord&& record, qsizetype, qsizetype) { records.push_back(std::move(record)); });
+    return records;
+}
+
+void parse_csv(const QString& path, const QString& text, const CsvRecordSink& each) {
+    int rows = 0;  // records handed on so far
     CsvRecord record;
     QString cell;
     int line = 1;
@@ -60,16 +66,17 @@ std::vector<CsvRecord> parse_csv(const QString& path, const QString& text) {
         cell.clear();
         closed = false;
     };
+    const qsizetype n = text.size();
+    qsizetype i = 0;
     auto end_record = [&] {
         end_cell();
-        record.line = int(records.size()) + 1;
-        records.push_back(std::move(record));
+        record.line = ++rows;
+        each(std::move(record), i, n);
         record = CsvRecord{};
         record_open = false;
     };
-    auto row_here = [&] { return int(records.size()) + 1; };
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    auto row_here = [&] { return rows + 1; };
+    for (; i < n; ++i) {
         const QChar c = text[i];
         if (quoted) {
             if (c == '"') {
@@ -125,7 +132,6 @@ std::vector<CsvRecord> parse_csv(const QString& path, const QString& text) {
     if (record_open) {
         end_record();
     }
-    return records;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace exchange {
@@ -27,6 +28,10 @@ struct CsvRecord {
 // data::BankError for a quoted cell that is never closed, or one followed by more text before the
 // next comma (most often a quote left open further up, which swallowed the lines between).
 std::vector<CsvRecord> parse_csv(const QString& path, const QString& text);
+// The same, handing each record on as soon as it is read, with how much of the text is read and
+// the whole length, so that a file of a million rows is never held as cells all at once.
+using CsvRecordSink = std::function<void(CsvRecord&& record, qsizetype read, qsizetype length)>;
+void parse_csv(const QString& path, const QString& text, const CsvRecordSink& each);
 
 // A CSV file as spreadsheet programs open it correctly: UTF-8 with a byte order mark, records
 // ending in CR LF, a cell quoted when it holds a comma, a quote, a line break, a semicolon or a

@@ -93,29 +93,29 @@ public:
 
     BankSubject read(const std::function<void(qint64, qint64)>& progress) {
         const QString text = decode_spreadsheet_text(path_, data::read_question_file(path_));
-        const std::vector<CsvRecord> records = parse_csv(path_, text);
         BankSubject subject;
         subject.table_name = subject_of_csv(path_);
         subject.source_file = path_;
         bool header_read = false;
         int done = 0;
-        for (const CsvRecord& record : records) {
+        // Record by record: only the questions stay, never every cell of the file at once.
+        parse_csv(path_, text, [&](CsvRecord&& record, qsizetype read, qsizetype length) {
             ++done;
             if (is_blank(record)) {
-                continue;
+                return;
             }
             if (!header_read) {
                 read_header(record);
                 header_read = true;
-                continue;
+                return;
             }
             BankQuestion q = question(record);
             q.number = int(subject.questions.size()) + 1;
             subject.questions.push_back(std::move(q));
             if (progress && done % 500 == 0) {
-                progress(done, qint64(records.size()));
+                progress(read, length);
             }
-        }
+        });
         if (!header_read) {
             throw BankError(path_, 1, "見出しの行 (" + csv_columns().join(",") + ") がありません");
         }
@@ -631,19 +631,28 @@ std::vector<SubjectCount> import_subjects(data::Connection& connection,
         data::Statement last = connection.prepare("select coalesce(max(cast(" + data::quoted(field::number) +
                                                   " as integer)), 0) from " + table);
         const qint64 base = last.step() ? last.column(0).toLongLong() : 0;
+        // New questions are copied and written a thousand at a time, never all at once.
         BankSubject added;
         added.table_name = s.table_name;
+        int added_count = 0;
+        auto write_added = [&] {
+            data::insert_questions(connection, added, [&](int) { step(1); });
+            added.questions.clear();
+        };
         for (const BankQuestion& q : s.questions) {
             if (!present.holds(q)) {
                 added.questions.push_back(q);
-                added.questions.back().number = int(base) + int(added.questions.size());
+                added.questions.back().number = int(base) + ++added_count;
+                if (added.questions.size() == 1000) {
+                    write_added();
+                }
                 continue;
             }
             update.reset();
             update.bind(data::bind_question_content(update, 1, q), q.identity).run();
             step(1);
         }
-        data::insert_questions(connection, added, [&](int) { step(1); });
+        write_added();
         // Removed only now, after the new questions took their identities: a removed question's
         // identity is never given again. Its study record rows stay behind, unreachable, as after
         // a deletion in the editor; the identity trigger counts them so no identity is reused.

@@ -367,9 +367,11 @@ void PaperWindow::clock_tick() {
     if (countdown_.remaining() <= 60) {
         ui::set_text_colour(countdown_label, dark_red);
     }
-    if (countdown_.time_is_up()) {
+    if (countdown_.time_is_up() && !asking_) {
         finish(true);
     }
+    // Under an open question (提出 or 中止) the hand-in waits for the answer: the paper ends once,
+    // as the answer says.
 }
 
 void PaperWindow::show_question(int i) {
@@ -466,9 +468,21 @@ void PaperWindow::hand_in_clicked() {
         return;
     }
     const QString text = QString("未解答の問題は %1問です。\n提出して試験を終わりますか？  ").arg(paper_->unanswered());
-    if (ui::confirm(this, text)) {
-        finish(false);
+    const bool yes = ask(text);
+    if (paper_->handed_in()) {
+        return;  // the paper ended while the question was open
     }
+    if (yes || countdown_.time_is_up()) {
+        finish(countdown_.time_is_up());
+    }
+}
+
+bool PaperWindow::ask(const QString& text) {
+    // The countdown goes on behind the question; its end is seen to once the answer is in.
+    asking_ = true;
+    const bool yes = ui::confirm(this, text);
+    asking_ = false;
+    return yes;
 }
 
 void PaperWindow::note_time_spent() {
@@ -481,6 +495,9 @@ void PaperWindow::note_time_spent() {
 }
 
 void PaperWindow::finish(bool by_timeout) {
+    if (!paper_ || paper_->handed_in()) {
+        return;  // a paper is handed in, and kept, once
+    }
     clock_timer.stop();
     countdown_.stop();
     close_figure();
@@ -613,9 +630,17 @@ bool PaperWindow::eventFilter(QObject* watched, QEvent* event) {
 // Leaving while a paper is being sat drops it, after asking; at any other time the window goes.
 bool PaperWindow::may_leave() {
     if (page() == Page::paper && paper_ && !paper_->handed_in()) {
-        if (!ui::confirm(this, "試験を中止しますか？\n中止した試験の結果は残りません。  ")) {
+        const bool yes = ask("試験を中止しますか？\n中止した試験の結果は残りません。  ");
+        if (paper_->handed_in()) {
+            return false;  // the paper ended while the question was open: it stays on screen
+        }
+        if (!yes) {
+            if (countdown_.time_is_up()) {
+                finish(true);  // the time ran out while the question was open
+            }
             return false;
         }
+        // Dropped as the question promised, even when the time ran out behind it.
         clock_timer.stop();
         countdown_.stop();
     }

@@ -127,6 +127,8 @@ private:
     void paint_rows();
     void refresh_question_list();
     void hand_in_clicked();
+    // A yes/no question while the paper runs.
+    bool ask(const QString& text);
     void finish(bool timed_out);
     void note_time_spent();
     void fill_review_list();
@@ -146,6 +148,7 @@ private:
     bool reviewing_ = false;
     bool timed_out_ = false;
     bool closing_ = false;
+    bool asking_ = false;  // a yes/no question is open over the paper
     int hovered_ = no_button;
     ui::MouseMoveWatcher* hover_watcher_ = nullptr;
     std::unique_ptr<display::ButtonHover> hover_;

@@ -190,7 +190,7 @@ void QuestionView::show_question(const DealtQuestion& q, data::Recordset& settin
     const QColor answer = ui::colour_from_value(settings.value(data::field::answer_colour).toLongLong());
     for (int k = 1; k <= 5; ++k) {
         QLabel* label = labels_[size_t(k)];
-        label->setText(q.choices[size_t(k)]);
+        label->setText(cut_choice(q.choices[size_t(k)]));
         // The font is chosen before the row is laid out, so that the label is centred on its
         // button by the height it will really have.
         set_choice_font(label, q.fixed_pitch);

@@ -400,12 +400,16 @@ void StudyWindow::fill_weak_list(const SubjectRecord& record) {
 
 void StudyWindow::fill_paper_list() {
     std::vector<exam::PaperRecord> history;
+    bool more = false;
     try {
         history = exam::paper_history(*context_.db_connection, chosen_);
+        more = exam::more_papers_than(*context_.db_connection, chosen_, int(history.size()));
     } catch (const data::DataError&) {
         // An unreadable history leaves the list empty; the rest of the window does not need it.
     }
-    paper_caption->setText(history.empty() ? "模擬試験の成績はありません" : "模擬試験の成績（新しい順）");
+    paper_caption->setText(history.empty() ? QString("模擬試験の成績はありません")
+                           : more ? QString("模擬試験の成績（新しい順、最近の %1 回）").arg(history.size())
+                                  : QString("模擬試験の成績（新しい順）"));
     paper_list->setRowCount(int(history.size()));
     int row = 0;
     for (auto r = history.rbegin(); r != history.rend(); ++r, ++row) {
