@@ -302,14 +302,45 @@ private slots:
         QCOMPARE(weak[1].example_number, QString("103"));
         QCOMPARE(record.weakest(*c, 1).size(), size_t(1));
 
-        const QSet<qint64> weak_pass{id[2], id[3], id[4], id[5]};
+        // The weak pass holds what the list is drawn from and nothing else: question 4 (only
+        // skipped) and question 5 (never answered) are not weak.
+        const QSet<qint64> weak_pass{id[2], id[3]};
         QCOMPARE(record.weak_ids(), weak_pass);
 
         study::clear_record(*c, law);
         const auto cleared = study::SubjectRecord::load(*c, law);
         QCOMPARE(cleared.figures(today).answered, 0);
-        QCOMPARE(cleared.weak_ids().size(), 6);
+        QVERIFY(cleared.weak_ids().isEmpty());
         QCOMPARE(study::SubjectRecord::load(*c, table::meteorology).figures(today).answered, 1);
+    }
+
+    // The chart's rate line runs through days next to each other that have answers and stops
+    // over a day without; a day's rate stands alone when both its neighbours are empty.
+    void rate_runs_leave_the_days_without_answers_open() {
+        QFETCH(QList<int>, answered);  // answers per day; a day with answers has one right
+        QFETCH(QString, runs);         // "index:rate" per point, runs split by '|'
+        std::vector<study::DayFigures> days;
+        for (const int a : answered) {
+            days.push_back({QDate(2026, 3, 1).addDays(qint64(days.size())), a, a > 0 ? 1 : 0});
+        }
+        QStringList seen;
+        for (const auto& run : study::rate_runs(days)) {
+            QStringList points;
+            for (const study::RatePoint& p : run) {
+                points << QString("%1:%2").arg(p.index).arg(p.rate);
+            }
+            seen << points.join(' ');
+        }
+        QCOMPARE(seen.join('|'), runs);
+    }
+    void rate_runs_leave_the_days_without_answers_open_data() {
+        QTest::addColumn<QList<int>>("answered");
+        QTest::addColumn<QString>("runs");
+        QTest::newRow("no answers") << QList<int>{0, 0, 0} << QString();
+        QTest::newRow("one run") << QList<int>{1, 2, 4} << QString("0:100 1:50 2:25");
+        QTest::newRow("gap in the middle") << QList<int>{1, 0, 0, 2, 1} << QString("0:100|3:50 4:100");
+        QTest::newRow("lone days") << QList<int>{0, 4, 0, 1, 0} << QString("1:25|3:100");
+        QTest::newRow("nothing") << QList<int>{} << QString();
     }
 
     void the_pass_recorder_keeps_the_first_answer_of_each_question() {

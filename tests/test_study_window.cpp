@@ -5,6 +5,9 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QHeaderView>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QSpinBox>
 #include <QValueAxis>
@@ -23,6 +26,7 @@
 #include "support/gui_helpers.h"
 #include "support/practice_run.h"
 #include "gui/widgets/colour.h"
+#include "gui/widgets/fonts.h"
 
 using namespace testing_support;
 using practice::PracticeWindow;
@@ -77,6 +81,9 @@ class TestStudyWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    // The program's fonts, as it sets them up at start: the sizes depend on them.
+    void initTestCase() { ui::install_font_substitutions(); }
+
     void answers_are_recorded_once_a_question_and_pass() {
         PracticeRun run;
         QDateTime now = start_time;
@@ -229,18 +236,32 @@ private slots:
         PracticeRun run;
         run.context.now = [] { return start_time; };
         write_fixture(run);
+        {
+            // One more answer, five days ago, with empty days on either side.
+            auto c = data::Connection::open(run.folder.database(), test_password);
+            data::Statement s = c->prepare("select " + data::quoted(data::field::question_id) + " from " +
+                                           data::quoted(law) + " where " +
+                                           data::quoted(data::field::example_number) + " = 104");
+            QVERIFY(s.step());
+            study::add_answer(*c, {s.column(0).toLongLong(), law, start_time.addDays(-5), study::Outcome::right, 3});
+        }
         run.choose(law);
         int bar_count = 0;
         qreal yesterday_count = -1;
-        QList<QPointF> rate_points;
+        QList<QList<QPointF>> rate_lines;
+        int rate_legend_entries = 0;
         int forecast_points = -1;
         with_study_window(run, [&](StudyWindow* w) {
-            for (QAbstractSeries* series : w->chart->chart()->series()) {
+            QChart* chart = w->chart->chart();
+            for (QAbstractSeries* series : chart->series()) {
                 if (auto* bars = qobject_cast<QBarSeries*>(series)) {
                     bar_count = int(bars->barSets()[0]->count());
                     yesterday_count = bars->barSets()[0]->at(StudyWindow::chart_days - 2);
                 } else if (auto* line = qobject_cast<QLineSeries*>(series); line && line->name() == "正解率") {
-                    rate_points = line->points();
+                    rate_lines << line->points();
+                    for (QLegendMarker* marker : chart->legend()->markers(line)) {
+                        rate_legend_entries += marker->isVisible() ? 1 : 0;
+                    }
                 } else if (line) {
                     forecast_points = int(line->count());
                 }
@@ -249,9 +270,12 @@ private slots:
         });
         QCOMPARE(bar_count, StudyWindow::chart_days);
         QCOMPARE(yesterday_count, 3.0);
-        // Only days with answers carry a rate: two days ago 0 of 2, yesterday 2 of 3.
-        const QList<QPointF> expected{{double(StudyWindow::chart_days - 3), 0}, {double(StudyWindow::chart_days - 2), 67}};
-        QCOMPARE(rate_points, expected);
+        // Only days with answers carry a rate: five days ago 1 of 1, two days ago 0 of 2,
+        // yesterday 2 of 3. The line is open over the empty days between.
+        const double today = StudyWindow::chart_days - 1;
+        const QList<QList<QPointF>> expected{{{today - 5, 100}}, {{today - 2, 0}, {today - 1, 67}}};
+        QCOMPARE(rate_lines, expected);
+        QCOMPARE(rate_legend_entries, 1);
         QCOMPARE(forecast_points, 0);  // a thin record draws no forecast
     }
 
@@ -261,30 +285,67 @@ private slots:
         write_fixture(run);
         PracticeWindow* main = run.choose(weather);
         main->cmd[6]->click();  // a mark left behind by the pass that is given up
+        QString caption;
+        QString drill;
+        QStringList listed;
         with_study_window(run, [&](StudyWindow* w) {
             w->choose_subject(law);
+            caption = w->weak_caption->text();
+            drill = w->cmd[0]->accessibleDescription();
+            for (int r = 0; r < w->weak_list->rowCount(); ++r) {
+                listed << w->weak_list->item(r, 0)->text();
+            }
             w->cmd[0]->click();
         });
+        // The list, its caption and the pass agree: 102 alone was wrong at its latest answer;
+        // 104 and 105, never answered, are no weak questions.
+        QCOMPARE(listed, QStringList{"102"});
+        QCOMPARE(caption, QString("苦手な問題（最後の解答が不正解だった問題）: 1問。不正解の多い順"));
+        QCOMPARE(drill, QString("最後の解答が不正解だった 1問を練習します"));
         QCOMPARE(run.session.current_subject, law);
         QVERIFY(main->windowTitle().contains(law));
         QVERIFY(main->lbl[8]->isVisible());
         QCOMPARE(main->lbl[8]->text(), QString("苦手な問題を練習しています"));
-        QCOMPARE(main->lbl[7]->text(), QString("1/3"));
-        QList<int> shown;
+        QCOMPARE(main->lbl[7]->text(), QString("1/1"));
         ResultSeen seen;
         run.on_result(1, &seen);
         run.on_subject_form(4);
-        for (int i = 0; i < 3; ++i) {
-            shown << run.session.question_rs->value(data::field::example_number).toInt();
-            if (i == 0) {
-                run.answer_wrong();
-            }
-            run.answer_right();
-        }
-        QCOMPARE(shown, (QList<int>{102, 104, 105}));
-        QCOMPARE(seen.values, (QStringList{"3", "2", "1", "67 ％"}));
+        const int shown = run.session.question_rs->value(data::field::example_number).toInt();
+        run.answer_wrong();
+        run.answer_right();
+        QCOMPARE(shown, 102);
+        QCOMPARE(seen.values, (QStringList{"1", "0", "1", "0 ％"}));
         // The weak pass was recorded like any other.
-        QCOMPARE(run.study_rows(law).size(), 5 + 3);
+        QCOMPARE(run.study_rows(law).size(), 5 + 1);
+    }
+
+    // A long weak list shows the most often wrong; its caption still counts every question the
+    // pass would drill.
+    void the_weak_caption_counts_the_whole_pass() {
+        const int count = StudyWindow::weak_list_length + 4;
+        PracticeRun run(sample_bank(count));
+        run.context.now = [] { return start_time; };
+        {
+            auto c = data::Connection::open(run.folder.database(), test_password);
+            data::Statement ids = c->prepare("select " + data::quoted(data::field::question_id) + " from " +
+                                             data::quoted(law));
+            while (ids.step()) {
+                study::add_answer(*c, {ids.column(0).toLongLong(), law, start_time.addDays(-1), study::Outcome::wrong, 3});
+            }
+        }
+        PracticeWindow* main = run.choose(law);
+        QString caption;
+        int rows = -1;
+        with_study_window(run, [&](StudyWindow* w) {
+            caption = w->weak_caption->text();
+            rows = w->weak_list->rowCount();
+            w->cmd[0]->click();
+        });
+        QCOMPARE(rows, StudyWindow::weak_list_length);
+        QCOMPARE(caption, QString("苦手な問題（最後の解答が不正解だった問題）: %1問。不正解の多い順に %2問を表示")
+                              .arg(count)
+                              .arg(StudyWindow::weak_list_length));
+        QCOMPARE(main->lbl[7]->text(), QString("1/%1").arg(count));
     }
 
     // 復習 deals exactly the questions the schedule finds due, most overdue first; a subject
@@ -356,6 +417,50 @@ private slots:
         QCOMPARE(run.messages.shown()[0].text, QString("【航空法規】には練習する苦手な問題がありません  "));
         QVERIFY(!main->lbl[8]->isVisible());
         QCOMPARE(main->lbl[7]->text(), progress);
+    }
+
+    // On a 1024 × 768 screen the window fits with its title bar and a desktop panel, and at that
+    // size the weak list's question column shows a useful part of each question.
+    void the_window_fits_a_small_screen() {
+        PracticeRun run;
+        run.context.now = [] { return start_time; };
+        write_fixture(run);
+        exam::save_paper_result(*run.context.db_connection, {start_time.addDays(-1), law, 80, true, 1800, 20, 16});
+        run.choose(law);
+        QSize opened;
+        QSize smallest;
+        int question_column = 0;
+        QStringList cut;
+        with_study_window(run, [&](StudyWindow* w) {
+            opened = w->size();
+            smallest = w->minimumSizeHint().expandedTo(w->minimumSize());
+            w->resize(smallest);
+            QApplication::processEvents();
+            question_column = w->weak_list->columnWidth(1);
+            // Every column of the three lists in sight, none narrower than its heading.
+            for (QTableWidget* table : {w->summary, w->paper_list, w->weak_list}) {
+                QHeaderView* header = table->horizontalHeader();
+                for (int c = 0; c < table->columnCount(); ++c) {
+                    if (header->sectionViewportPosition(c) + header->sectionSize(c) > table->viewport()->width() ||
+                        header->sectionSize(c) < header->sectionSizeHint(c)) {
+                        cut << table->accessibleName() + ": " + table->horizontalHeaderItem(c)->text();
+                    }
+                }
+            }
+            w->close();
+        });
+        const QSize screen(1024, 768);
+        const int title_bar_and_panel = 80;
+        for (const QSize& size : {smallest, opened}) {
+            QVERIFY2(size.width() <= screen.width() && size.height() <= screen.height() - title_bar_and_panel,
+                     qPrintable(QString("%1 × %2").arg(size.width()).arg(size.height())));
+        }
+        QFont font(ui::proportional_font);
+        font.setPointSizeF(10.5);
+        const int wide_character = QFontMetrics(font).horizontalAdvance(QChar(0x554F));  // 問
+        QVERIFY2(question_column >= 24 * wide_character,
+                 qPrintable(QString("%1 characters").arg(double(question_column) / wide_character)));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
     }
 
     // 記録を消去 says what goes and what stays and that it cannot be undone, starts on いいえ,

@@ -24,6 +24,24 @@ std::optional<int> rate_of(int right, int answered) {
 
 std::optional<int> DayFigures::rate() const { return rate_of(right, answered); }
 
+std::vector<std::vector<RatePoint>> rate_runs(const std::vector<DayFigures>& days) {
+    std::vector<std::vector<RatePoint>> runs;
+    bool in_run = false;
+    for (size_t i = 0; i < days.size(); ++i) {
+        const std::optional<int> rate = days[i].rate();
+        if (!rate) {
+            in_run = false;
+            continue;
+        }
+        if (!in_run) {
+            runs.emplace_back();
+            in_run = true;
+        }
+        runs.back().push_back({int(i), *rate});
+    }
+    return runs;
+}
+
 SubjectRecord SubjectRecord::load(data::Connection& connection, const QString& subject) {
     if (!data::is_subject_table(subject)) {
         throw data::DataError("not a subject table: " + subject.toStdString());
@@ -142,10 +160,9 @@ std::vector<WeakQuestion> SubjectRecord::weakest(data::Connection& connection, i
 
 QSet<qint64> SubjectRecord::weak_ids() const {
     QSet<qint64> weak;
-    for (const qint64 id : in_bank_) {
-        const auto it = tallies_.constFind(id);
-        if (it == tallies_.constEnd() || !it->latest_right) {
-            weak.insert(id);
+    for (auto it = tallies_.constBegin(); it != tallies_.constEnd(); ++it) {
+        if (!it->latest_right) {
+            weak.insert(it.key());
         }
     }
     return weak;

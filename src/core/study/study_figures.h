@@ -43,6 +43,16 @@ struct WeakQuestion {
     QDateTime last_answered;
 };
 
+// The days of `days` that carry a rate, in runs of days next to each other: a chart's rate line
+// is drawn through each run and left open over the days without answers between them. A point is
+// the day's index in `days` and its rate.
+struct RatePoint {
+    int index = 0;
+    int rate = 0;
+    bool operator==(const RatePoint&) const = default;
+};
+std::vector<std::vector<RatePoint>> rate_runs(const std::vector<DayFigures>& days);
+
 // One subject's record as it stands, read once; the record of a question no longer in the bank
 // is left out of every figure and list.
 class SubjectRecord {
@@ -56,7 +66,8 @@ public:
     // The questions wrong at their latest answer, the most often wrong first (then the most
     // recently answered), at most `limit` of them, with their 例題番号 and the start of their text.
     std::vector<WeakQuestion> weakest(data::Connection& connection, int limit) const;
-    // What a weak-question pass holds: wrong at the latest answer, or never answered.
+    // What a weak-question pass holds: exactly the questions weakest() lists from, those wrong at
+    // their latest answer (a question never answered, or only skipped, is not one of them).
     QSet<qint64> weak_ids() const;
 
     static constexpr int text_start_length = 40;

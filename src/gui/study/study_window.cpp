@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QSpinBox>
@@ -140,13 +141,14 @@ void StudyWindow::build_controls() {
     chart->setObjectName("chart");
     chart->setAccessibleName("日ごとの正解率と解答数のグラフ");
     chart->setRenderHint(QPainter::Antialiasing);
-    chart->setMinimumSize(ui::twips(10800), ui::twips(5400));
+    chart->setMinimumSize(ui::twips(10800), ui::twips(4500));
     chart->setMouseTracking(true);
     // The chart has nothing to do by keyboard (its name says what it shows): Tab passes it by.
     chart->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(chart, 1);
 
-    // The weakest questions and, beside them, the mock papers sat on the subject.
+    // The weakest questions and, beside them, the mock papers sat on the subject: the papers as
+    // wide as their columns, the questions' text the rest. Low enough for a 1024 × 768 screen.
     auto* lists = new QHBoxLayout;
     lists->setSpacing(ui::twips(240));
     auto* weak_column = new QVBoxLayout;
@@ -154,16 +156,17 @@ void StudyWindow::build_controls() {
     weak_caption->setObjectName("weak_caption");
     weak_caption->setTextFormat(Qt::PlainText);
     weak_column->addWidget(weak_caption);
-    weak_list = make_table({"例題番号", "問題", "解答回数", "不正解回数", "最後の解答"}, "苦手な問題", this);
+    // Two-line headings, so that the question column keeps its width.
+    weak_list = make_table({"例題\n番号", "問題", "解答\n回数", "不正解\n回数", "最後の解答"}, "苦手な問題", this);
     weak_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     weak_list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    weak_list->setMinimumHeight(ui::twips(2400));
+    weak_list->setMinimumHeight(ui::twips(1800));
     weak_caption->setBuddy(weak_list);
     // Double-click or Enter on a weak question shows it with its right answer.
     weak_list->setAccessibleDescription("ダブルクリックまたは Enter で問題と正解を表示");
     connect(weak_list, &QTableWidget::itemActivated, this, [this](QTableWidgetItem* item) { review_weak(item->row()); });
     weak_column->addWidget(weak_list);
-    lists->addLayout(weak_column, 3);
+    lists->addLayout(weak_column, 1);
     auto* paper_column = new QVBoxLayout;
     paper_caption = new QLabel(this);
     paper_caption->setObjectName("paper_caption");
@@ -171,10 +174,13 @@ void StudyWindow::build_controls() {
     paper_column->addWidget(paper_caption);
     paper_list = make_table({"実施日時", "得点", "合否", "所要時間"}, "模擬試験の成績", this);
     paper_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    paper_list->horizontalHeader()->setStretchLastSection(true);
+    // Never narrower than its columns, a scroll bar's width included, so that no column is cut.
+    paper_list->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    paper_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    paper_list->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     paper_caption->setBuddy(paper_list);
     paper_column->addWidget(paper_list);
-    lists->addLayout(paper_column, 2);
+    lists->addLayout(paper_column, 0);
     layout->addLayout(lists);
 
     hover_ = std::make_unique<display::ButtonHover>(
@@ -303,10 +309,6 @@ void StudyWindow::draw_chart(const SubjectRecord& record, const Readiness& readi
 
     auto* counts = new QBarSet("解答数");
     counts->setColor(QColor(120, 170, 220));
-    auto* rates = new QLineSeries;
-    rates->setName("正解率");
-    rates->setPointsVisible(true);
-    rates->setColor(QColor(200, 40, 40));
     // The forecast only once the record says enough, and the days before the first answer
     // say nothing either.
     auto* expected = new QLineSeries;
@@ -317,13 +319,28 @@ void StudyWindow::draw_chart(const SubjectRecord& record, const Readiness& readi
     for (size_t i = 0; i < days.size(); ++i) {
         *counts << days[i].answered;
         most = std::max(most, days[i].answered);
-        if (const auto rate = days[i].rate()) {
-            rates->append(double(i), *rate);
-        }
         labels << days[i].day.toString("M/d");
         if (!readiness.thin() && i < readiness.expected_by_day.size()) {
             expected->append(double(i), readiness.expected_by_day[i]);
         }
+    }
+    // One rate line per run of days with answers, so that a day without any leaves the line
+    // open instead of joining its neighbours; the legend names the first only. An empty first
+    // line keeps the legend's entry when there is no rate at all.
+    std::vector<std::vector<RatePoint>> runs = rate_runs(days);
+    if (runs.empty()) {
+        runs.emplace_back();
+    }
+    std::vector<QLineSeries*> rate_lines;
+    for (const std::vector<RatePoint>& run : runs) {
+        auto* line = new QLineSeries;
+        line->setName("正解率");
+        line->setPointsVisible(true);
+        line->setColor(QColor(200, 40, 40));
+        for (const RatePoint& p : run) {
+            line->append(double(p.index), p.rate);
+        }
+        rate_lines.push_back(line);
     }
     auto* bars = new QBarSeries;
     bars->append(counts);
@@ -340,8 +357,15 @@ void StudyWindow::draw_chart(const SubjectRecord& record, const Readiness& readi
     c->legend()->setFont(QFont(ui::proportional_font, 9));
     c->legend()->setLabelColor(text);
     c->addSeries(bars);
-    c->addSeries(rates);
+    for (QLineSeries* line : rate_lines) {
+        c->addSeries(line);
+    }
     c->addSeries(expected);
+    for (size_t i = 1; i < rate_lines.size(); ++i) {
+        for (QLegendMarker* marker : c->legend()->markers(rate_lines[i])) {
+            marker->setVisible(false);
+        }
+    }
 
     const QFont axis_font(ui::proportional_font, 8);
     auto* day_axis = new QBarCategoryAxis;
@@ -369,8 +393,10 @@ void StudyWindow::draw_chart(const SubjectRecord& record, const Readiness& readi
     c->addAxis(count_axis, Qt::AlignRight);
     bars->attachAxis(day_axis);
     bars->attachAxis(count_axis);
-    rates->attachAxis(day_axis);
-    rates->attachAxis(rate_axis);
+    for (QLineSeries* line : rate_lines) {
+        line->attachAxis(day_axis);
+        line->attachAxis(rate_axis);
+    }
     expected->attachAxis(day_axis);
     expected->attachAxis(rate_axis);
 
@@ -381,8 +407,23 @@ void StudyWindow::draw_chart(const SubjectRecord& record, const Readiness& readi
 
 void StudyWindow::fill_weak_list(const SubjectRecord& record) {
     const std::vector<WeakQuestion> weak = record.weakest(*context_.db_connection, weak_list_length);
-    weak_caption->setText(weak.empty() ? "苦手な問題（最後の解答が不正解だった問題）はありません"
-                                       : "苦手な問題（最後の解答が不正解だった問題。不正解の多い順）");
+    // The caption counts what 苦手な問題を練習 would drill, which the list shows in part when it
+    // is long.
+    const int total = int(record.weak_ids().size());
+    QString caption = "苦手な問題（最後の解答が不正解だった問題）";
+    if (total == 0) {
+        caption += "はありません";
+    } else {
+        caption += QString(": %1問。不正解の多い順").arg(total);
+        if (total > int(weak.size())) {
+            caption += QString("に %1問を表示").arg(weak.size());
+        }
+    }
+    weak_caption->setText(caption);
+    const QString drill = total == 0 ? QString("練習する苦手な問題はありません")
+                                     : QString("最後の解答が不正解だった %1問を練習します").arg(total);
+    cmd[practise_button]->setToolTip(drill);
+    cmd[practise_button]->setAccessibleDescription(drill);
     weak_list->setRowCount(int(weak.size()));
     for (size_t row = 0; row < weak.size(); ++row) {
         const WeakQuestion& q = weak[row];
