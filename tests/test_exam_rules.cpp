@@ -157,6 +157,19 @@ private slots:
         QCOMPARE(paper.score(), 25);
     }
 
+    void hand_in_prompt_says_what_is_open() {
+        QFETCH(int, unanswered);
+        QFETCH(QString, prompt);
+        QCOMPARE(exam::hand_in_prompt(unanswered), prompt);
+    }
+    void hand_in_prompt_says_what_is_open_data() {
+        QTest::addColumn<int>("unanswered");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("all answered") << 0 << QString("すべての問題に解答しました。\n提出して試験を終わりますか？  ");
+        QTest::newRow("one open") << 1 << QString("未解答の問題は 1問です。\n提出して試験を終わりますか？  ");
+        QTest::newRow("several open") << 12 << QString("未解答の問題は 12問です。\n提出して試験を終わりますか？  ");
+    }
+
     void empty_paper_scores_nothing() {
         const Paper paper = paper_of(0);
         QCOMPARE(paper.score(), 0);

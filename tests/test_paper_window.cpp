@@ -168,7 +168,7 @@ private slots:
             QCOMPARE(w->paper()->unanswered(), 0);
             run.messages.queue(ui::MessageAnswer::yes);
             QTest::keyClick(w->cmd[PaperWindow::hand_in], Qt::Key_Space);
-            QCOMPARE(run.messages.shown().last().text, QString("未解答の問題は 0問です。\n提出して試験を終わりますか？  "));
+            QCOMPARE(run.messages.shown().last().text, QString("すべての問題に解答しました。\n提出して試験を終わりますか？  "));
             QCOMPARE(w->page(), Page::result);
             QCOMPARE(w->score_label->text(), QString("100点"));
             QCOMPARE(w->verdict_label->text(), QString("合格"));

@@ -56,4 +56,10 @@ bool Paper::passed(int pass_mark) const {
     return !questions_.empty() && correct_count() * 100 >= pass_mark * size();
 }
 
+QString hand_in_prompt(int unanswered) {
+    const QString done = unanswered > 0 ? QString("未解答の問題は %1問です。").arg(unanswered)
+                                        : QStringLiteral("すべての問題に解答しました。");
+    return done + "\n提出して試験を終わりますか？  ";
+}
+
 }  // namespace exam

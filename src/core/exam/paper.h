@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <vector>
 
 #include "core/common/dealt_question.h"
@@ -51,5 +52,9 @@ private:
     std::vector<PaperQuestion> questions_;
     bool handed_in_ = false;
 };
+
+// The question asked before a paper is handed in: how many questions are still open, or that
+// every one has an answer.
+QString hand_in_prompt(int unanswered);
 
 }  // namespace exam

@@ -467,8 +467,7 @@ void PaperWindow::hand_in_clicked() {
     if (!paper_ || paper_->handed_in()) {
         return;
     }
-    const QString text = QString("未解答の問題は %1問です。\n提出して試験を終わりますか？  ").arg(paper_->unanswered());
-    const bool yes = ask(text);
+    const bool yes = ask(hand_in_prompt(paper_->unanswered()));
     if (paper_->handed_in()) {
         return;  // the paper ended while the question was open
     }
