@@ -10,10 +10,15 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QtTest>
 
 #include "gui/exchange/exchange_dialog.h"
 #include "support/practice_run.h"
+#include "gui/widgets/fonts.h"
 
 using namespace testing_support;
 using practice::PracticeWindow;
@@ -35,11 +40,32 @@ QByteArray file_hash(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1) : "";
 }
 
+// The lines a word-wrapping label shows its text in, read from the label's own laid-out text;
+// invisible characters are left out.
+QStringList shown_lines(QLabel* label) {
+    QStringList lines;
+    label->grab();  // the label lays its text out to paint it
+    const auto* doc = label->findChild<QTextDocument*>();
+    if (!doc) {
+        return lines;
+    }
+    doc->size();  // lays the text out when it is not yet
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            lines << block.text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060)).trimmed();
+        }
+    }
+    return lines;
+}
+
 // Answers the next last-word dialog: the option to choose, then its action button or キャンセル.
 struct DialogAnswer {
     int option = 0;
     bool go = true;
     QString summary;
+    QStringList summary_lines;
     bool warning_seen = false;
     QString title;
 };
@@ -68,6 +94,7 @@ class TestExchangeWindow : public QObject {
                                  answer_.title = d->windowTitle();
                                  d->Option1[answer_.option]->setChecked(true);
                                  answer_.summary = d->lbl[0]->text();
+                                 answer_.summary_lines = shown_lines(d->lbl[0]);
                                  answer_.warning_seen = d->lbl[1]->isVisible();
                                  d->cmd[answer_.go ? 1 : 0]->click();
                              });
@@ -83,6 +110,8 @@ class TestExchangeWindow : public QObject {
     }
 
 private slots:
+    // The program's fonts, as it sets them up at start: line breaks depend on them.
+    void initTestCase() { ui::install_font_substitutions(); }
     void cleanup() { run_.reset(); }
 
     void menu_items_come_with_the_editor_item() {
@@ -216,6 +245,17 @@ private slots:
                  qPrintable(said));
         QCOMPARE(file_hash(run_->folder.database()), before);
         QVERIFY(w->timer[0].isActive());
+    }
+
+    // The export dialog's text breaks its lines where Japanese may break, but never inside the
+    // name of the folder it is about to make.
+    void the_export_summary_keeps_the_folder_name_whole() {
+        PracticeWindow* w = start();
+        answer_.go = false;
+        w->menu_export->trigger();
+        const QString lines = answer_.summary_lines.join('|');
+        QVERIFY2(answer_.summary_lines.size() >= 3, qPrintable(lines));  // the text does wrap
+        QVERIFY2(lines.contains("「Soranote問題」"), qPrintable(lines));
     }
 
     void export_writes_a_new_folder_each_time() {

@@ -12,6 +12,7 @@
 #include "core/exchange/question_exchange.h"
 #include "gui/practice/practice_window.h"
 #include "gui/widgets/message_box.h"
+#include "gui/widgets/unbroken_text.h"
 
 namespace app {
 
@@ -55,12 +56,14 @@ QString plan_lines(const std::vector<exchange::SubjectCount>& plan) {
     return lines_in_form_order(plan, exchange::plan_line);
 }
 
+const QString export_folder_name = QStringLiteral("Soranote問題");
+
 // A new folder inside the chosen one, so that an export never mixes with files already there.
 QString new_export_folder(const QString& chosen) {
     const QDir dir(chosen);
-    QString name = "Soranote問題";
+    QString name = export_folder_name;
     for (int n = 2; dir.exists(name); ++n) {
-        name = "Soranote問題_" + QString::number(n);
+        name = export_folder_name + "_" + QString::number(n);
     }
     return dir.filePath(name);
 }
@@ -180,7 +183,7 @@ void Application::exec_question_export() {
     QPointer<exchange::ExchangeDialog> dialog = new exchange::ExchangeDialog(
         theme_, exchange::ExchangeDialog::Kind::write_out,
         "5 科目のすべての問題を、図とともに書き出します。\n\n"
-        "次に選ぶフォルダーの中に新しいフォルダー「Soranote問題」を作り、そこに書き出します。",
+        "次に選ぶフォルダーの中に新しいフォルダー「" + ui::unbroken(export_folder_name) + "」を作り、そこに書き出します。",
         main_);
     emit exchange_dialog_shown(dialog);
     const bool go = dialog && dialog->exec() == QDialog::Accepted;
