@@ -175,6 +175,33 @@ private slots:
         QCOMPARE(run_->shown_number(), 2);
     }
 
+    // A stopped (disabled) queue takes the job and keeps it: the user is told that it waits,
+    // with the reason the queue gives, and it prints once the queue is started again.
+    void a_stopped_queue_says_the_job_waits() {
+        const QString queue = "soranote_paused";
+        QVERIFY2(cups_->add_pdf_queue(queue), qPrintable(cups_->error()));
+        QVERIFY2(cups_->run("cupsdisable", {"-r", "点検中", queue}), qPrintable(cups_->error()));
+        start(3);
+
+        const Printed seen = print_from_menu(queue, false, false);
+        QVERIFY(seen.listed);
+        QVERIFY(seen.outcome.printed);
+        QCOMPARE(run_->messages.shown().size(), 1);
+        QCOMPARE(run_->messages.shown()[0].text,
+                 QString("プリンター「soranote_paused」は停止しています。印刷は、プリンターが再開されるまで待機します\n"
+                         "（点検中）  "));
+        QCOMPARE(run_->messages.shown()[0].title, QString(" Soranote"));
+        QVERIFY(seen.clock_ran_when_closed);
+        const QString job = queue + '-' + QString::number(seen.outcome.job_id);
+        QCOMPARE(cups_->jobs(queue, "not-completed"), QStringList{job});
+        QVERIFY(!QFile::exists(cups_->output(queue)));
+
+        QVERIFY2(cups_->run("cupsenable", {queue}), qPrintable(cups_->error()));
+        QVERIFY2(cups_->wait_until_idle(queue), qPrintable(cups_->log()));
+        QCOMPARE(cups_->jobs(queue, "completed"), QStringList{job});
+        QVERIFY2(QFile::exists(cups_->output(queue)), qPrintable(cups_->log()));
+    }
+
     // A queue that takes jobs in general but refuses this one (its quota is used up): the
     // refusal is noticed after sending.
     void a_job_refused_on_sending_is_reported() {

@@ -1,5 +1,6 @@
 #include "gui/print/cups_queue.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <cups/cups.h>
 
@@ -47,7 +48,10 @@ public:
         }
         const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
         answer.taken = !accepting || std::strcmp(accepting, "false") != 0;
-        if (!answer.taken) {
+        // A stopped (disabled) queue still takes jobs and keeps them until it is started again.
+        const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+        answer.stopped = answer.taken && state && std::atoi(state) == IPP_PSTATE_STOPPED;
+        if (!answer.taken || answer.stopped) {
             answer.reason =
                 state_message(cupsGetOption("printer-uri-supported", dest->num_options, dest->options));
         }

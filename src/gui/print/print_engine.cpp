@@ -100,8 +100,9 @@ JobOutcome run_print_job(const PrintRequest& request, QPrinter& printer, const Q
         outcome.message = e.message();
         return outcome;
     }
+    QueueAnswer queue;
     if (check) {
-        const QueueAnswer queue = check->before_sending();
+        queue = check->before_sending();
         if (!queue.taken) {
             outcome.message = with_reason(
                 "プリンター「" + printer_name + "」が印刷を受け付けていないため、印刷できませんでした", queue.reason);
@@ -138,6 +139,11 @@ JobOutcome run_print_job(const PrintRequest& request, QPrinter& printer, const Q
             return outcome;
         }
         outcome.job_id = job.job_id;
+        if (queue.stopped) {
+            outcome.message = with_reason("プリンター「" + printer_name +
+                                              "」は停止しています。印刷は、プリンターが再開されるまで待機します",
+                                          queue.reason);
+        }
     }
     outcome.printed = true;
     return outcome;

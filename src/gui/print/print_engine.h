@@ -57,7 +57,9 @@ struct JobOutcome {
     bool printed = false;
     int pages = 0;
     int job_id = 0;   // the print queue's number for the job, when it says
-    QString message;  // what went wrong, for a message box; empty when printed
+    // For a message box: what went wrong; for a printed job, what the trainee must know about it
+    // (its queue is stopped and keeps it until started again); empty when there is nothing to say.
+    QString message;
 };
 
 class JobCheck;

@@ -15,9 +15,10 @@ inline const QString document_name = QStringLiteral("Soranote");
 
 // What the print system says about the queue of a printer around one job.
 struct QueueAnswer {
-    bool taken = true;  // the queue takes jobs (before sending) / took the job (after sending)
-    QString reason;     // what the print system gives as the reason when it did not
-    int job_id = 0;     // the job the document became, when the print system says
+    bool taken = true;     // the queue takes jobs (before sending) / took the job (after sending)
+    bool stopped = false;  // before sending: the queue takes jobs but prints none until restarted
+    QString reason;        // what the print system gives as the reason when it did not, or stopped
+    int job_id = 0;        // the job the document became, when the print system says
 };
 
 // Asks the print system about one job: before the document is made, whether the printer's queue

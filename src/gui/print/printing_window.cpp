@@ -62,7 +62,7 @@ void PrintingWindow::timer_tick() {
     if (main_) {
         main_->unsetCursor();
     }
-    if (!outcome_.printed) {
+    if (!outcome_.printed || !outcome_.message.isEmpty()) {
         ui::inform(this, outcome_.message);
     }
     close();
