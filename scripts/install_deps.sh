@@ -11,7 +11,7 @@ packages=(
     poppler-utils
     libcups2-dev cups-daemon cups-client cups-bsd cups-filters
     xvfb xauth imagemagick util-linux xdotool libx11-dev
-    dpkg-dev file desktop-file-utils appstream
+    dpkg-dev file desktop-file-utils appstream lintian man-db
 )
 missing=()
 for p in "${packages[@]}"; do

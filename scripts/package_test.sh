@@ -30,7 +30,7 @@ cleanup() {
 trap cleanup EXIT
 
 # --- the package ---------------------------------------------------------------------------
-cmake --build "$build" -j2 --target soranote question_database_template >/dev/null
+cmake --build "$build" -j2 --target soranote soranote_bank question_database_template package_docs >/dev/null
 (cd "$build" && cpack -G DEB -B "$work/out" >/dev/null)
 deb=$(ls "$work"/out/soranote_*.deb)
 step "built $(basename "$deb") ($(du -k "$deb" | cut -f1) KiB)"
@@ -41,14 +41,46 @@ for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libsqlci
               "fonts-ipafont-gothic | fonts-noto-cjk"; do
     grep -qF "$needed" <<<"$depends" || fail "the package does not depend on $needed"
 done
+app_id=io.github.soranote.soranote
 listing=$(dpkg-deb -c "$deb" | awk '{print $1, $NF}')
-for path in ./usr/bin/soranote ./usr/share/soranote/kesp2010.dat ./usr/share/soranote/soranote.ini \
-            ./usr/share/applications/org.soranote.Soranote.desktop \
-            ./usr/share/metainfo/org.soranote.Soranote.metainfo.xml \
-            ./usr/share/icons/hicolor/48x48/apps/org.soranote.Soranote.png \
-            ./usr/share/icons/hicolor/256x256/apps/org.soranote.Soranote.png; do
+for path in ./usr/bin/soranote ./usr/bin/soranote_bank \
+            ./usr/share/soranote/kesp2010.dat ./usr/share/soranote/soranote.ini \
+            ./usr/share/applications/$app_id.desktop \
+            ./usr/share/metainfo/$app_id.metainfo.xml \
+            ./usr/share/icons/hicolor/48x48/apps/$app_id.png \
+            ./usr/share/icons/hicolor/256x256/apps/$app_id.png \
+            ./usr/share/man/man1/soranote.1.gz ./usr/share/man/man1/soranote_bank.1.gz \
+            ./usr/share/doc/soranote/changelog.gz ./usr/share/doc/soranote/copyright; do
     grep -q " $path\$" <<<"$listing" || fail "$path is not in the package"
 done
+
+# Debian's own checks on the package: no error and no warning.
+if command -v lintian >/dev/null; then
+    # (lintian's own notes, such as running as root, go to standard error and are left out.)
+    lintian_out=$(lintian --fail-on error,warning "$deb" 2>"$work/lintian.err") ||
+        fail "lintian: $lintian_out $(cat "$work/lintian.err")"
+    step "lintian: ${lintian_out:-no error, no warning}"
+else
+    fail "lintian is not installed (Debian package lintian)"
+fi
+
+# One version everywhere: the project's (CMakeLists.txt), in the package, its changelog, the
+# catalogue data and the manual pages; the program's version window shows the same (tested in
+# test_shell).
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+mkdir -p "$work/look"
+dpkg-deb -x "$deb" "$work/look"
+changelog_version=$(zcat "$work/look/usr/share/doc/soranote/changelog.gz" | sed -n '1s/^soranote (\([^)]*\)).*/\1/p')
+[ "$changelog_version" = "$version" ] || fail "the changelog says $changelog_version, not $version"
+grep -q "<release version=\"$version\"" "$work/look/usr/share/metainfo/$app_id.metainfo.xml" ||
+    fail "the catalogue data does not name version $version"
+for page in soranote soranote_bank; do
+    zcat "$work/look/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .*\"Soranote $version\"" ||
+        fail "the manual page $page(1) does not carry version $version"
+done
+step "version $version in the package, its changelog, the catalogue data and the manual pages"
 # Nothing but /usr, and nothing writable by others.
 ! grep -v ' \./usr' <<<"$listing" | grep -v ' \./$' | grep -q . || fail "files outside /usr"
 ! awk '{print $1}' <<<"$listing" | grep -q '^.\{7\}.w' || fail "a file writable by everyone"
@@ -65,10 +97,11 @@ else
     chmod 755 "$work" "$work/root"
     prefix=$work/root/usr
 fi
-desktop-file-validate "$prefix/share/applications/org.soranote.Soranote.desktop" ||
-    fail "desktop-file-validate"
-appstreamcli validate --no-net "$prefix/share/metainfo/org.soranote.Soranote.metainfo.xml" >/dev/null ||
-    fail "appstreamcli validate"
+desktop-file-validate "$prefix/share/applications/$app_id.desktop" || fail "desktop-file-validate"
+# Pedantic, and without a single remark; the addresses are not fetched (no network in CI).
+appstream_out=$(appstreamcli validate --pedantic --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" 2>&1) ||
+    fail "appstreamcli validate --pedantic: $appstream_out"
+! grep -q '^[EWIP]: ' <<<"$appstream_out" || fail "appstreamcli validate --pedantic: $appstream_out"
 before=$(cd "$prefix" && find . -printf '%p %m %s %T@\n' | sort | sha1sum)
 tmp_locks_before=$(ls /tmp | grep '^soranote-.*\.lock$' || true)
 

@@ -44,6 +44,8 @@ private slots:
         QVERIFY(seen.isNull());  // closed and discarded
         QVERIFY(!clock_ran_while_open);
         QVERIFY(w->timer[0].isActive());
+        // The version the package and the catalogue carry, which is 1.8.
+        QCOMPARE(text, QString("Version " SORANOTE_PROJECT_VERSION));
         QCOMPARE(text, QString("Version 1.8"));
         QCOMPARE(tip, QString(" クリックで閉じます "));
     }

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     }
     QApplication::setFont(QFont(ui::proportional_font, 10));
     // Setting the desktop entry's name lets the desktop show the menu entry's icon for the windows.
-    QGuiApplication::setDesktopFileName("org.soranote.Soranote");
+    QGuiApplication::setDesktopFileName(SORANOTE_APP_ID);
+    QApplication::setApplicationVersion(SORANOTE_VERSION);
     const QString program_folder = QApplication::applicationDirPath();
     const app::DataLocation where = app::choose_data_location(program_folder, app::user_data_folder(),
                                                               app::installed_template_folder(program_folder));

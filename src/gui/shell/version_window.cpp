@@ -9,6 +9,8 @@
 
 namespace shell {
 
+const QString VersionWindow::version_text = QStringLiteral("Version " SORANOTE_VERSION);
+
 VersionWindow::VersionWindow(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint | Qt::Dialog) {
     using ui::twips_rect;
     setObjectName("version");

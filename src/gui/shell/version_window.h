@@ -12,7 +12,8 @@ namespace shell {
 class VersionWindow : public QDialog {
     Q_OBJECT
 public:
-    static inline const QString version_text = QStringLiteral("Version 1.8");
+    // "Version " and the program's version.
+    static const QString version_text;
     explicit VersionWindow(QWidget* owner = nullptr);
 
     ui::ControlArray<QLabel> lbl;
