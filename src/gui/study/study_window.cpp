@@ -4,6 +4,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QChartView>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -141,7 +142,7 @@ void StudyWindow::build_controls() {
     chart->setObjectName("chart");
     chart->setAccessibleName("日ごとの正解率と解答数のグラフ");
     chart->setRenderHint(QPainter::Antialiasing);
-    chart->setMinimumSize(ui::twips(10800), ui::twips(4500));
+    chart->setMinimumSize(ui::twips(10800), ui::twips(4050));
     chart->setMouseTracking(true);
     // The chart has nothing to do by keyboard (its name says what it shows): Tab passes it by.
     chart->setFocusPolicy(Qt::NoFocus);
@@ -353,6 +354,9 @@ void StudyWindow::draw_chart(const SubjectRecord& record, const Readiness& readi
     c->setTitleFont(title_font);
     c->setTitleBrush(text);
     c->setBackgroundBrush(screen);
+    // The plot gets the room the chart's wide default margins would take.
+    c->layout()->setContentsMargins(0, 0, 0, 0);
+    c->setMargins(QMargins(ui::twips(60), ui::twips(60), ui::twips(60), ui::twips(60)));
     c->legend()->setAlignment(Qt::AlignBottom);
     c->legend()->setFont(QFont(ui::proportional_font, 9));
     c->legend()->setLabelColor(text);
