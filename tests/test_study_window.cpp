@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(weak_row, (QStringList{"102", "問題 2", "2", "2", start_time.addDays(-1).toString("yyyy/MM/dd HH:mm")}));
         QVERIFY2(title.contains(law) && title.contains("正解率") && title.contains("解答数"), qPrintable(title));
         axis_titles.sort();
-        QCOMPARE(axis_titles, (QStringList{"日付", "正解率（％）・予想得点（点）", "解答数（問）"}));
+        QCOMPARE(axis_titles, (QStringList{"日付", "正解率（％）・予想得点", "解答数（問）"}));
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
         QCOMPARE(hovered, ui::colour_from_text(run.context.settings().text(data::field::button_on)));
         QCOMPARE(left, ui::colour_from_text(run.context.settings().text(data::field::button_off)));

@@ -379,7 +379,7 @@ void StudyWindow::draw_chart(const SubjectRecord& record, const Readiness& readi
     rate_axis->setRange(0, 100);
     rate_axis->setTickCount(6);
     rate_axis->setLabelFormat("%d");
-    rate_axis->setTitleText("正解率（％）・予想得点（点）");
+    rate_axis->setTitleText("正解率（％）・予想得点");
     auto* count_axis = new QValueAxis;
     count_axis->setRange(0, std::max(10, most + most / 10 + 1));
     count_axis->setLabelFormat("%d");
