@@ -2,6 +2,7 @@
 // shows the figures, and its buttons start a weak-question pass or clear a subject's record.
 #include <QAccessible>
 #include <QBarSeries>
+#include <QCheckBox>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -66,6 +67,22 @@ void write_fixture(PracticeRun& run) {
     study::add_answer(*c, {id(102), law, t.addDays(1), Outcome::wrong, 3});
     study::add_answer(*c, {id(103), law, t.addDays(1), Outcome::right, 3});
     study::add_answer(*c, {id(101), weather, t, Outcome::right, 3});
+}
+
+// Answers the `count` questions of the pass under way rightly and gives their 例題番号 in the
+// order dealt; the result window and the subject form that follow take 航空法規 again.
+QList<int> answer_through(PracticeRun& run, int count, const std::function<void()>& on_each = {}) {
+    QList<int> shown;
+    run.on_result(1);
+    run.on_subject_form(4);
+    for (int i = 0; i < count; ++i) {
+        shown << run.session.question_rs->value(data::field::example_number).toInt();
+        if (on_each) {
+            on_each();
+        }
+        run.answer_right();
+    }
+    return shown;
 }
 
 QStringList row_texts(QTableWidget* table, int row) {
@@ -180,7 +197,7 @@ private slots:
         const std::vector<int> due = study::due_by_day(study::replay_subject(*run.context.db_connection, law),
                                                        start_time.date().toJulianDay(), 8, 0.9);
         QCOMPARE(law_row.mid(6), (QStringList{QString::number(due.front()), QString::number(due.back()), "記録不足",
-                                              "記録不足"}));
+                                              "記録不足", "0"}));
         QVERIFY(due.back() > 0);
         QCOMPARE(weak_rows, 1);
         QCOMPARE(weak_row, (QStringList{"102", "問題 2", "2", "2", start_time.addDays(-1).toString("yyyy/MM/dd HH:mm")}));
@@ -387,15 +404,52 @@ private slots:
         main->menu_review->trigger();
         QCOMPARE(main->lbl[8]->text(), QString("復習の時期が来た問題を練習しています"));
         QCOMPARE(main->lbl[7]->text(), QString("1/2"));
-        QList<int> shown;
+        QCOMPARE(answer_through(run, 2), due_examples);
+        QCOMPARE(run.study_rows(law).size(), 6 + 2);
+    }
+
+    // ★ marks the question shown, by key B or by a screen reader's toggle as by a click; the mark
+    // shows again with its question, 学習記録 counts it, and ★の問題を練習 drills exactly the marked.
+    void bookmarks_are_marked_counted_and_drilled() {
+        PracticeRun run;
+        run.context.now = [] { return start_time; };
+        PracticeWindow* main = run.choose(law);
+        QVERIFY(main->bookmark->isEnabled());
+        QVERIFY(!main->bookmark->isChecked());
+        QTest::keyClick(main, Qt::Key_B);  // 101
+        QVERIFY(main->bookmark->isChecked());
+        run.answer_right();
+        QVERIFY(!main->bookmark->isChecked());  // 102 is not marked
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(main->bookmark);
+        QVERIFY(box && box->actionInterface());
+        QVERIFY(box->text(QAccessible::Name).contains("B"));
+        box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());  // 102
+        QVERIFY(main->bookmark->isChecked());
+        run.answer_right();
+        QTest::keyClick(main, Qt::Key_B);  // 103 marked and unmarked again
+        QTest::keyClick(main, Qt::Key_B);
         run.on_result(1);
         run.on_subject_form(4);
-        for (int i = 0; i < 2; ++i) {
-            shown << run.session.question_rs->value(data::field::example_number).toInt();
-            run.answer_right();
-        }
-        QCOMPARE(shown, due_examples);
-        QCOMPARE(run.study_rows(law).size(), 6 + 2);
+        run.answer_right();
+        run.answer_right();
+        // A new pass shows 101 marked.
+        run.answer_right();
+        QCOMPARE(run.shown_number(), 1);
+        QVERIFY(main->bookmark->isChecked());
+
+        QString count;
+        with_study_window(run, [&](StudyWindow* w) {
+            w->choose_subject(law);
+            count = w->summary->item(4, 10)->text();
+            w->cmd[3]->click();
+        });
+        QCOMPARE(count, QString("2"));
+        QCOMPARE(main->lbl[8]->text(), QString("★の問題を練習しています"));
+        QCOMPARE(main->lbl[7]->text(), QString("1/2"));
+        int shown_marked = 0;
+        QCOMPARE(answer_through(run, 2, [&] { shown_marked += main->bookmark->isChecked() ? 1 : 0; }),
+                 (QList<int>{101, 102}));
+        QCOMPARE(shown_marked, 2);
     }
 
     void an_empty_weak_set_says_so() {
@@ -595,8 +649,9 @@ private slots:
         bool still_open = true;
         with_study_window(run, [&](StudyWindow* w) {
             chart_focusable = w->chart->focusPolicy() != Qt::NoFocus;
-            expected_stops = QList<QWidget*>{w->summary, w->retention, w->calibration, w->weak_list,
-                                             w->paper_list, w->cmd[0], w->cmd[1], w->cmd[2]};
+            expected_stops = QList<QWidget*>{w->summary,    w->retention, w->calibration, w->weak_list,
+                                             w->paper_list, w->cmd[0],    w->cmd[3],      w->cmd[1],
+                                             w->cmd[2]};
             w->summary->setFocus();
             for (int i = 0; i < 10 && (stops.isEmpty() || w->focusWidget() != stops.first()); ++i) {
                 stops << w->focusWidget();
@@ -612,15 +667,17 @@ private slots:
         });
         QVERIFY(!chart_focusable);
         QCOMPARE(stops, expected_stops);
-        // 苦手な問題を練習 and 閉じる close the window; 記録を消去 asks first.
-        QCOMPARE(still_open, button == 1);
-        QCOMPARE(run.messages.shown().size(), button == 1 ? 1 : 0);
+        // 苦手な問題を練習 and 閉じる close the window; 記録を消去 asks first; ★の問題を練習 says there
+        // is none marked.
+        QCOMPARE(still_open, button == 1 || button == 3);
+        QCOMPARE(run.messages.shown().size(), button == 1 || button == 3 ? 1 : 0);
     }
     void keyboard_walks_the_controls_and_presses_buttons_data() {
         QTest::addColumn<int>("button");
         QTest::newRow("苦手な問題を練習") << 0;
         QTest::newRow("記録を消去") << 1;
         QTest::newRow("閉じる") << 2;
+        QTest::newRow("★の問題を練習") << 3;
     }
 
     // The practice figure floats over every window: it goes while 学習記録 is up, and comes back.

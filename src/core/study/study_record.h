@@ -27,6 +27,7 @@ struct Answer {
 struct WeakPassRequest {
     QString subject;
     QSet<qint64> questions;
+    bool bookmarked = false;  // the ★ questions rather than the weak ones
 };
 
 // Adds one row to the record. A single statement: on its own it is its own transaction, inside

@@ -1,5 +1,9 @@
 #include "gui/practice/practice_window.h"
 
+#include <QCheckBox>
+
+#include "core/study/bookmarks.h"
+
 #include <limits>
 
 #include <QApplication>
@@ -195,6 +199,21 @@ void PracticeWindow::build_menu() {
         }
     });
     menu_review = add("menu_review", "復習");
+    bookmark = new QCheckBox("★", menuBar());
+    bookmark->setObjectName("bookmark");
+    bookmark->setAccessibleName("★ ブックマーク（キー B）");
+    bookmark->setToolTip(" ★ ブックマーク (B) ");
+    bookmark->setEnabled(false);
+    menuBar()->setCornerWidget(bookmark, Qt::TopRightCorner);
+    // By mouse, key or assistive technology: whatever turns the box, the mark follows it.
+    connect(bookmark, &QCheckBox::toggled, this, [this](bool marked) {
+        if (!on_question() || !pass_->current().has_id) {
+            return;
+        }
+        app::AppContext& s = context();
+        study::set_bookmark(*s.db_connection, session().current_subject, pass_->current().question_id, marked,
+                            s.now());
+    });
     connect(menu_review, &QAction::triggered, this, [this] { start_review_pass(); });
     connect(menu_subject, &QAction::triggered, this, [this] { menu_subject_click(); });
     connect(menu_print, &QAction::triggered, this, [this] {
@@ -351,6 +370,9 @@ void PracticeWindow::keyPressEvent(QKeyEvent* event) {
         return;
     } else if (key.compare("s", Qt::CaseInsensitive) == 0 && cmd[6]->isVisible() && cmd[6]->isEnabled()) {
         cmd[6]->click();
+        return;
+    } else if (key.compare("b", Qt::CaseInsensitive) == 0 && bookmark->isEnabled()) {
+        bookmark->toggle();
         return;
     }
     QMainWindow::keyPressEvent(event);

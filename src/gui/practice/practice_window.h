@@ -1,5 +1,7 @@
 #pragma once
 
+class QCheckBox;
+
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
@@ -50,6 +52,8 @@ public:
     // A pass of the chosen subject's questions due for review, most overdue first; says so
     // when none is due.
     void start_review_pass();
+    // The ★ box follows the question shown; without one it is off and cannot be used.
+    void refresh_bookmark();
     // The pass that follows when the subject's questions were changed (editor, import): the
     // order the pass under way ended with.
     PassSetup restart_setup() const;
@@ -90,6 +94,8 @@ public:
     QAction* menu_question = nullptr;
     QAction* menu_study = nullptr;
     QAction* menu_review = nullptr;
+    // ★: marks the question shown, kept by its identity (key B).
+    QCheckBox* bookmark = nullptr;
     QAction* menu_import = nullptr;
     QAction* menu_export = nullptr;
 

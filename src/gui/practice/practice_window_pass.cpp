@@ -1,5 +1,6 @@
 // The practice window's side of a pass: it starts the pass model, paints the question it deals
 // and hands it the trainee's answers and skips.
+#include <QCheckBox>
 #include <QMovie>
 
 #include "gui/widgets/windows.h"
@@ -11,6 +12,7 @@
 #include "gui/widgets/palette.h"
 #include "gui/widgets/message_box.h"
 #include "core/data/connection.h"
+#include "core/study/bookmarks.h"
 #include "core/study/review_schedule.h"
 
 namespace practice {
@@ -78,6 +80,10 @@ void PracticeWindow::start_pass(const PassSetup& setup) {
         lbl[8]->setText("苦手な問題を練習しています");
         lbl[8]->show();
     }
+    if (setup.kind == PassSetup::Kind::bookmarked) {
+        lbl[8]->setText("★の問題を練習しています");
+        lbl[8]->show();
+    }
     if (setup.kind == PassSetup::Kind::review) {
         lbl[8]->setText("復習の時期が来た問題を練習しています");
         lbl[8]->show();
@@ -97,7 +103,7 @@ void PracticeWindow::start_weak_pass(const study::WeakPassRequest& request) {
     application_.close_figure_window();
     session().current_subject = request.subject;
     PassSetup setup;
-    setup.kind = PassSetup::Kind::weak;
+    setup.kind = request.bookmarked ? PassSetup::Kind::bookmarked : PassSetup::Kind::weak;
     setup.order_by_number = s.settings().flag(data::field::question_order);
     setup.questions = request.questions;
     cmd[6]->show();
@@ -152,6 +158,18 @@ void PracticeWindow::show_question() {
         note->show();
     }
     set_skip_available(pass_->can_skip());
+    refresh_bookmark();
+}
+
+void PracticeWindow::refresh_bookmark() {
+    if (!bookmark) {
+        return;
+    }
+    const QSignalBlocker quiet(bookmark);
+    const bool marked_able = on_question() && pass_->current().has_id;
+    bookmark->setEnabled(marked_able);
+    bookmark->setChecked(marked_able && study::is_bookmarked(*context().db_connection, session().current_subject,
+                                                             pass_->current().question_id));
 }
 
 void PracticeWindow::set_skip_available(bool available) {
@@ -164,6 +182,7 @@ bool PracticeWindow::on_question() const { return pass_ && pass_->on_question();
 void PracticeWindow::hide_rows() {
     view_->hide_question();
     note->hide();
+    refresh_bookmark();
 }
 
 void PracticeWindow::render_question_text() {

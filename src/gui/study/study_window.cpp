@@ -22,6 +22,7 @@
 #include "core/data/schema.h"
 #include "core/exam/paper_results.h"
 #include "core/exam/paper_settings.h"
+#include "core/study/bookmarks.h"
 #include "core/study/review_schedule.h"
 #include "gui/study/question_review.h"
 #include "gui/widgets/colour.h"
@@ -34,8 +35,8 @@ namespace study {
 
 namespace {
 
-enum Button { practise_button = 0, clear_button = 1, close_button = 2 };
-enum SummaryColumn { due_today_column = 6, due_week_column = 7, expected_column = 8, pass_column = 9 };
+enum Button { practise_button = 0, clear_button = 1, close_button = 2, bookmark_button = 3 };
+enum SummaryColumn { due_today_column = 6, due_week_column = 7, expected_column = 8, pass_column = 9, bookmark_column = 10 };
 // How far ahead 学習記録 counts the questions coming due.
 constexpr int review_days_ahead = 7;
 
@@ -100,7 +101,7 @@ void StudyWindow::build_controls() {
 
     // Two-line headings, so that ten columns fit the window's width.
     summary = make_table({"科目", "問題数", "解答した\n問題", "最新の解答\nが正解", "正解率\n（7日間）", "正解率\n（30日間）",
-                          "復習\n（今日）", "復習\n（7日以内）", "予想得点", "合格見込み"},
+                          "復習\n（今日）", "復習\n（7日以内）", "予想得点", "合格見込み", "★"},
                          "科目ごとの記録", this);
     summary->setRowCount(int(data::subject_tables_on_form().size()));
     summary->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -189,7 +190,7 @@ void StudyWindow::build_controls() {
         [this] { return ui::colour_from_text(context_.settings().text(data::field::button_off)); });
     hover_watcher_ = new ui::MouseMoveWatcher([this](int i) { hover_->over_button(i); }, this);
     auto* buttons = new QHBoxLayout;
-    const QStringList captions{"苦手な問題を練習", "記録を消去", "閉じる"};
+    const QStringList captions{"苦手な問題を練習", "記録を消去", "閉じる", "★の問題を練習"};
     for (int i = 0; i < int(captions.size()); ++i) {
         auto* button = new ui::ColourButton(captions[i], this);
         button->setObjectName(QString("cmd_%1").arg(i));
@@ -197,11 +198,13 @@ void StudyWindow::build_controls() {
         button->setMinimumSize(ui::twips(2400), ui::twips(495));
         hover_watcher_->watch(button, i);
         cmd.add(i, button);
-        if (i == close_button) {
-            buttons->addStretch(1);
-        }
-        buttons->addWidget(button);
     }
+    // The two passes side by side, then clearing; closing at the far end.
+    for (int i : {int(practise_button), int(bookmark_button), int(clear_button)}) {
+        buttons->addWidget(cmd[i]);
+    }
+    buttons->addStretch(1);
+    buttons->addWidget(cmd[close_button]);
     cmd.connect_each(&QPushButton::clicked, this, [this](int i) { cmd_click(i); });
     layout->addLayout(buttons);
     setTabOrder(summary, retention);
@@ -209,6 +212,9 @@ void StudyWindow::build_controls() {
     setTabOrder(calibration, weak_list);
     setTabOrder(weak_list, paper_list);
     setTabOrder(paper_list, cmd[practise_button]);
+    setTabOrder(cmd[practise_button], cmd[bookmark_button]);
+    setTabOrder(cmd[bookmark_button], cmd[clear_button]);
+    setTabOrder(cmd[clear_button], cmd[close_button]);
 }
 
 void StudyWindow::apply_theme() {
@@ -234,6 +240,8 @@ void StudyWindow::load_figures() {
         readiness_.push_back(assess_subject(*context_.db_connection, subjects[row],
                                             {paper.question_count, paper.pass_mark}, today_.toJulianDay(),
                                             chart_days));
+        summary->setItem(int(row), bookmark_column,
+                         cell(QString::number(bookmarked_questions(*context_.db_connection, subjects[row]).size())));
         const ReadinessTexts texts = readiness_texts(readiness_.back());
         for (const auto& [column, text] : {std::pair{expected_column, texts.expected_score},
                                            std::pair{pass_column, texts.pass_chance}}) {
@@ -479,6 +487,9 @@ void StudyWindow::cmd_click(int i) {
         case clear_button:
             clear_chosen_record();
             break;
+        case bookmark_button:
+            practise_bookmarked();
+            break;
         default:
             close();
     }
@@ -498,6 +509,16 @@ void StudyWindow::practise_weak() {
         close();
         return;
     }
+}
+
+void StudyWindow::practise_bookmarked() {
+    QSet<qint64> questions = bookmarked_questions(*context_.db_connection, chosen_);
+    if (questions.isEmpty()) {
+        ui::inform(this, "【" + chosen_ + "】には★の問題がありません  ");
+        return;
+    }
+    weak_pass_ = WeakPassRequest{chosen_, std::move(questions), true};
+    close();
 }
 
 void StudyWindow::review_weak(int row) {

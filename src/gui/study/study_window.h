@@ -72,6 +72,7 @@ private:
     void fill_paper_list();
     void cmd_click(int i);
     void practise_weak();
+    void practise_bookmarked();
     void clear_chosen_record();
     void review_weak(int row);
 
