@@ -7,7 +7,7 @@
 //
 //   build/bench/bench_review --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -137,12 +137,3 @@ void BM_start_review_pass(benchmark::State& state) {
 BENCHMARK(BM_replay_record)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_open_study_window)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_start_review_pass)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qt(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     g++ cmake make pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev libvulkan-dev
-    libsqlcipher-dev
+    libsqlcipher-dev libssl-dev
     qt6-charts-dev libqt6opengl6-dev
     fonts-ipafont-gothic fonts-noto-cjk qt6-translations-l10n
     libbenchmark-dev

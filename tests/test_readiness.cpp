@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(r.expected_by_day[4], r.today.expected_score);
         QCOMPARE(r.today.paper_size, 2);
         QCOMPARE(r.answers, 4);
-        QCOMPARE(r.answered_questions, 2);
+        QCOMPARE(r.memories.size(), 2);
         QVERIFY(r.thin());
         const QuestionMemory one = replay(model, {{997, Grade::good}, {999, Grade::good}});
         QCOMPARE(r.memories[1].state.stability, one.state.stability);

@@ -48,17 +48,19 @@ void with_study_window(PracticeRun& run, const std::function<void(StudyWindow*)>
     run.main()->menu_study->trigger();
 }
 
+// The identity of the law question with 例題番号 `example` (-1 when there is none).
+qint64 law_id(data::Connection& c, int example) {
+    data::Statement s = c.prepare("select " + data::quoted(data::field::question_id) + " from " + data::quoted(law) +
+                                  " where " + data::quoted(data::field::example_number) + " = ?");
+    s.bind(1, example);
+    return s.step() ? s.column(0).toLongLong() : -1;
+}
+
 // A record of the law subject: 101 right at the latest, 102 wrong at the latest (twice wrong),
 // 103 right; 104 and 105 never answered.
 void write_fixture(PracticeRun& run) {
     auto c = data::Connection::open(run.folder.database(), test_password);
-    auto id = [&](int example) {
-        data::Statement s = c->prepare("select " + data::quoted(data::field::question_id) + " from " +
-                                       data::quoted(law) + " where " + data::quoted(data::field::example_number) +
-                                       " = ?");
-        s.bind(1, example);
-        return s.step() ? s.column(0).toLongLong() : -1;
-    };
+    auto id = [&](int example) { return law_id(*c, example); };
     using study::Outcome;
     const QDateTime t = start_time.addDays(-2);
     study::add_answer(*c, {id(101), law, t, Outcome::wrong, 3});
@@ -256,11 +258,8 @@ private slots:
         {
             // One more answer, five days ago, with empty days on either side.
             auto c = data::Connection::open(run.folder.database(), test_password);
-            data::Statement s = c->prepare("select " + data::quoted(data::field::question_id) + " from " +
-                                           data::quoted(law) + " where " +
-                                           data::quoted(data::field::example_number) + " = 104");
-            QVERIFY(s.step());
-            study::add_answer(*c, {s.column(0).toLongLong(), law, start_time.addDays(-5), study::Outcome::right, 3});
+            QVERIFY(law_id(*c, 104) > 0);
+            study::add_answer(*c, {law_id(*c, 104), law, start_time.addDays(-5), study::Outcome::right, 3});
         }
         run.choose(law);
         int bar_count = 0;
@@ -375,11 +374,8 @@ private slots:
         {
             auto c = data::Connection::open(run.folder.database(), test_password);
             // 104 missed five days ago: longer overdue than anything the fixture holds.
-            data::Statement id = c->prepare("select " + data::quoted(data::field::question_id) + " from " +
-                                            data::quoted(law) + " where " +
-                                            data::quoted(data::field::example_number) + " = 104");
-            QVERIFY(id.step());
-            study::add_answer(*c, {id.column(0).toLongLong(), law, start_time.addDays(-5), study::Outcome::wrong, 3});
+            QVERIFY(law_id(*c, 104) > 0);
+            study::add_answer(*c, {law_id(*c, 104), law, start_time.addDays(-5), study::Outcome::wrong, 3});
             for (const study::DueQuestion& d : study::due_questions(study::replay_subject(*c, law),
                                                                     start_time.date().toJulianDay(), 0.9)) {
                 data::Statement s = c->prepare("select " + data::quoted(data::field::example_number) + " from " +

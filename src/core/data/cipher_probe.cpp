@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QMessageAuthenticationCode>
+#include <openssl/evp.h>
 
 namespace data {
 
@@ -21,27 +22,15 @@ constexpr int key_rounds = 64000;
 constexpr int hmac_key_rounds = 2;
 constexpr char hmac_salt_mask = 0x3a;
 
+// OpenSSL's PBKDF2, the same derivation SQLCipher itself runs; empty when it fails.
 QByteArray pbkdf2_sha1(const QByteArray& password, const QByteArray& salt, int rounds, int length) {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha1, password);
-    QByteArray out;
-    for (quint32 block = 1; out.size() < length; ++block) {
-        mac.reset();
-        mac.addData(salt);
-        const char index[4] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block)};
-        mac.addData(index, 4);
-        QByteArray u = mac.result();
-        QByteArray t = u;
-        for (int r = 1; r < rounds; ++r) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
-            for (int i = 0; i < t.size(); ++i) {
-                t[i] = char(t[i] ^ u[i]);
-            }
-        }
-        out += t;
+    QByteArray out(length, '\0');
+    if (PKCS5_PBKDF2_HMAC_SHA1(password.constData(), int(password.size()),
+                               reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), rounds,
+                               length, reinterpret_cast<unsigned char*>(out.data())) != 1) {
+        return {};
     }
-    return out.left(length);
+    return out;
 }
 
 bool page_is_authentic(const QByteArray& page, quint32 number, const QByteArray& hmac_key) {
@@ -80,7 +69,10 @@ KeyFit key_fits_later_page(const QString& path, const QString& password) {
         }
         if (hmac_key.isEmpty()) {
             const QByteArray key = pbkdf2_sha1(password.toUtf8(), salt, key_rounds, key_size);
-            hmac_key = pbkdf2_sha1(key, hmac_salt, hmac_key_rounds, key_size);
+            hmac_key = key.isEmpty() ? QByteArray() : pbkdf2_sha1(key, hmac_salt, hmac_key_rounds, key_size);
+            if (hmac_key.isEmpty()) {
+                return KeyFit::unknown;
+            }
         }
         checked = true;
         if (page_is_authentic(page, 2, hmac_key)) {

@@ -270,7 +270,6 @@ Readiness assess(const std::vector<QuestionFacts>& questions, const std::vector<
     }
     readiness.calibration = replay.calibration();
     readiness.memories = replay.memories();
-    readiness.answered_questions = int(readiness.memories.size());
     return readiness;
 }
 

@@ -84,8 +84,7 @@ struct Readiness {
     static constexpr int least_answers = 30;
     static constexpr int least_predicted = 30;
 
-    int answers = 0;          // right and wrong answers in the record
-    int answered_questions = 0;
+    int answers = 0;  // right and wrong answers in the record
     ScoreForecast today;
     // The expected score at the end of each of the last days, the oldest first, today last.
     std::vector<double> expected_by_day;
