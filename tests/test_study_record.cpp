@@ -76,6 +76,40 @@ private slots:
         QCOMPARE(upgrade_schema(c), 0);
     }
 
+    // A file the previous version wrote (every step but the explanations) opens, gains 解説 and
+    // 根拠 on every subject and 解説表示 on the settings row in one step, and keeps everything else.
+    void a_file_without_explanations_gains_them_at_start_up() {
+        ProgramFolder folder;
+        write_first_layout_file(folder.database(), 3);
+        {
+            auto c = open(folder);
+            Transaction t(*c);
+            for (const SchemaStep& step : schema_steps()) {
+                if (step.name != field::explanation) {
+                    step.add(*c);
+                }
+            }
+            t.commit();
+            study::add_answer(*c, {2, law, at(QDate(2026, 3, 1), 9), Outcome::wrong, 12});
+            QVERIFY(!has_column(*c, law, field::explanation));
+        }
+        app::AppContext context(folder.path());
+        QCOMPARE(app::open_question_database(context), app::OpenOutcome::opened);
+        Connection& c = *context.db_connection;
+        for (const QString& t : subject_tables_on_form()) {
+            for (const QString& f : explanation_fields()) {
+                QVERIFY2(has_column(c, t, f), qPrintable(t + "." + f));
+            }
+            QCOMPARE(single_value(c, "select count(*) from " + quoted(t) + " where " + quoted(field::explanation) +
+                                         " is null and " + quoted(field::source) + " is null"),
+                     3);
+        }
+        QVERIFY(has_column(c, table::settings, field::show_explanation));
+        QCOMPARE(single_value(c, "select count(*) from " + quoted(table::study_record)), 1);
+        QCOMPARE(id_of(c, law, "102"), 2);
+        QCOMPARE(upgrade_schema(c), 0);
+    }
+
     void an_upgrade_that_fails_leaves_the_file_as_it_was() {
         ProgramFolder folder;
         write_first_layout_file(folder.database(), 3);
@@ -231,6 +265,14 @@ private slots:
             }
         }
         QVERIFY(layout_before.contains("trigger " + law + "_問題ID_採番"));
+        const QString long_explanation = QString("[理由]の説明。").repeated(700);
+        {
+            auto c = open(folder);
+            c->prepare("update " + quoted(law) + " set " + quoted(field::explanation) + " = ?, " +
+                       quoted(field::source) + " = '規則' where " + quoted(field::number) + " = 2")
+                .bind(1, long_explanation)
+                .run();
+        }
         QVERIFY(compact_database(folder.path(), "kesp2010.dat", test_password));
         auto c = open(folder);
         QStringList layout_after;
@@ -239,6 +281,10 @@ private slots:
             layout_after << s.column(0).toString();
         }
         QCOMPARE(layout_after, layout_before);
+        auto rs = open_recordset(*c, law);
+        QVERIFY(rs->find(field::number, 2));
+        QCOMPARE(rs->text(field::explanation), long_explanation);
+        QCOMPARE(rs->text(field::source), QString("規則"));
         QCOMPARE(single_value(*c, "select count(*) from " + quoted(table::study_record)), 50);
         QCOMPARE(single_value(*c, "select sum(" + quoted(field::seconds_spent) + ") from " + quoted(table::study_record)),
                  49 * 50 / 2);

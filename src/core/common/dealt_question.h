@@ -22,6 +22,8 @@ struct DealtQuestion {
     QString number;          // 番号 as shown
     QString example_number;  // 例題番号 as shown
     bool has_figure = false;
+    QString explanation;  // 解説 with its mark-up; empty for none
+    QString source;       // 根拠; empty for none
     // rows[k]: the row (1..5) choice k stands in; 0 when the question has no choice k.
     std::vector<int> rows = {0, 1, 2, 3, 4, 0};
 

@@ -13,6 +13,7 @@
 #include "core/data/connection.h"
 #include "core/data/data_error.h"
 #include "core/data/schema.h"
+#include "core/data/schema_upgrade.h"
 
 namespace data {
 
@@ -49,6 +50,15 @@ std::vector<std::pair<QString, QString>> contents(Connection& connection) {
             throw DataError("no row count for " + t.toStdString());
         }
         items.emplace_back("rows " + t, count.column(0).toString());
+        // The explanations are long texts: their lengths show that none was cut or lost.
+        for (const QString& f : explanation_fields()) {
+            if (is_subject_table(t) && has_column(connection, t, f)) {
+                Statement length = connection.prepare("select total(length(" + quoted(f) + ")), count(" +
+                                                      quoted(f) + ") from " + quoted(t));
+                length.step();
+                items.emplace_back(f + ' ' + t, length.column(0).toString() + '/' + length.column(1).toString());
+            }
+        }
     }
     return items;
 }

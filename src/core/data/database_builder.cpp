@@ -56,8 +56,9 @@ void insert_settings(Connection& connection, const std::map<QString, QVariant>& 
 }  // namespace
 
 QStringList question_content_fields() {
-    return {field::example_number, field::question,  field::choice(1), field::choice(2), field::choice(3),
-            field::choice(4),      field::choice(5), field::correct,   field::figure,    field::fixed_pitch};
+    return {field::example_number, field::question,  field::choice(1), field::choice(2),   field::choice(3),
+            field::choice(4),      field::choice(5), field::correct,   field::figure,      field::fixed_pitch,
+            field::explanation,    field::source};
 }
 
 int bind_question_content(Statement& statement, int first, const BankQuestion& q) {
@@ -66,7 +67,10 @@ int bind_question_content(Statement& statement, int first, const BankQuestion& q
         statement.bind(first + 2 + k, q.choices[k]);
     }
     statement.bind(first + 7, q.correct).bind(first + 8, q.figure).bind(first + 9, q.fixed_pitch);
-    return first + 10;
+    // No explanation is stored as NULL, as in a file the upgrade gave the columns.
+    auto text_or_null = [](const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); };
+    statement.bind(first + 10, text_or_null(q.explanation)).bind(first + 11, text_or_null(q.source));
+    return first + 12;
 }
 
 void insert_questions(Connection& connection, const BankSubject& subject, const std::function<void(int)>& each) {
@@ -75,7 +79,8 @@ void insert_questions(Connection& connection, const BankSubject& subject, const 
     }
     QStringList names;
     QStringList marks;
-    for (const QString& f : subject_fields()) {
+    for (const QString& f : QStringList{field::number} + question_content_fields() +
+                                QStringList{field::check, field::skip}) {
         names << quoted(f);
         marks << "?";
     }

@@ -35,6 +35,16 @@ bool has_unclosed_bracket(const QString& text) {
 
 }  // namespace
 
+std::optional<QuestionProblem> markup_problem(const BankQuestion& q) {
+    if (has_unclosed_bracket(q.text)) {
+        return QuestionProblem{field::question, "問題文の下線の \"[\" が \"]\" で閉じられていません"};
+    }
+    if (has_unclosed_bracket(q.explanation)) {
+        return QuestionProblem{field::explanation, "解説の下線の \"[\" が \"]\" で閉じられていません"};
+    }
+    return std::nullopt;
+}
+
 std::optional<QuestionProblem> question_problem(const BankQuestion& q) {
     const QString limit = QString::number(max_bank_field_length);
     if (q.example_number.trimmed().isEmpty()) {
@@ -46,8 +56,8 @@ std::optional<QuestionProblem> question_problem(const BankQuestion& q) {
     if (q.text.isEmpty()) {
         return QuestionProblem{field::question, "問題文が空です", true};
     }
-    if (has_unclosed_bracket(q.text)) {
-        return QuestionProblem{field::question, "問題文の下線の \"[\" が \"]\" で閉じられていません"};
+    if (const auto problem = markup_problem(q)) {
+        return problem;
     }
     for (int k = 1; k <= 5; ++k) {
         if (k <= 4 && q.choices[k - 1].isEmpty()) {
@@ -57,6 +67,9 @@ std::optional<QuestionProblem> question_problem(const BankQuestion& q) {
             return QuestionProblem{field::choice(k),
                                    "選択肢 " + field::choice(k) + " が " + limit + " 文字を超えています"};
         }
+    }
+    if (q.source.size() > max_bank_field_length) {
+        return QuestionProblem{field::source, "根拠が " + limit + " 文字を超えています"};
     }
     const int choices = q.choices[4].isEmpty() ? 4 : 5;
     if (q.correct < 1 || q.correct > choices) {
@@ -165,6 +178,16 @@ struct Parser {
                 fail(line, "問題文は次の行から \"> \" で書きます");
             }
             open_block(&current.text);
+        } else if (key == field::explanation) {
+            if (!value.isEmpty()) {
+                fail(line, "解説は次の行から \"> \" で書きます");
+            }
+            open_block(&current.explanation);
+        } else if (key == field::source) {
+            current.source = value;
+            if (value.isEmpty()) {
+                open_block(&current.source);
+            }
         } else if (is_choice_key(key)) {
             if (value.size() > max_bank_field_length) {
                 fail(line, "選択肢が " + QString::number(max_bank_field_length) + " 文字を超えています");

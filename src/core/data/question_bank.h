@@ -19,6 +19,8 @@ struct BankQuestion {
     QString figure_file;  // name inside the figures folder, empty for none
     QByteArray figure;    // the picture's bytes once loaded
     qint64 identity = 0;  // 問題ID as exported; 0 when the file gives none (a new question)
+    QString explanation;  // 解説, in the question text's mark-up; empty for none
+    QString source;       // 根拠: one short line; empty for none
 };
 
 struct BankSubject {
@@ -46,6 +48,9 @@ struct QuestionProblem {
     QString reason;
     bool empty = false;
 };
+
+// A "[" never closed in the question text or the explanation; nothing when both are fine.
+std::optional<QuestionProblem> markup_problem(const BankQuestion& q);
 
 // Why a question cannot be stored as it stands (an empty or over-long field, 正解 outside its
 // choices, a "[" that is never closed); nothing when it can.

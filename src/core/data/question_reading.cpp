@@ -26,6 +26,10 @@ practice::DealtQuestion read_question(const Recordset& questions, int position) 
     q.number = shown_value(at(field::number));
     q.example_number = shown_value(at(field::example_number));
     q.has_figure = !at(field::figure).toByteArray().isEmpty();
+    if (questions.has_field(field::explanation)) {
+        q.explanation = shown_value(at(field::explanation));
+        q.source = shown_value(at(field::source));
+    }
     return q;
 }
 

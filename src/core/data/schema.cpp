@@ -52,6 +52,8 @@ QStringList bookmarks_fields() {
     return {subject, question_id, marked_at};
 }
 
+QStringList explanation_fields() { return {field::explanation, field::source}; }
+
 bool is_field_of(const QString& table_name, const QString& field_name) {
     if (table_name == table::settings) {
         return settings_fields().contains(field_name);

@@ -43,6 +43,8 @@ inline const QString launch_count = QStringLiteral("起動回数");
 inline const QString question_order = QStringLiteral("出題順序");
 // The chance of recall below which a question is due for review (added at start-up).
 inline const QString desired_retention = QStringLiteral("目標記憶率");
+// Whether the 解説 window opens after each right answer; NULL reads as on (added at start-up).
+inline const QString show_explanation = QStringLiteral("解説表示");
 // subject tables
 inline const QString number = QStringLiteral("番号");
 inline const QString example_number = QStringLiteral("例題番号");
@@ -54,6 +56,10 @@ inline const QString check = QStringLiteral("チェック");
 inline const QString skip = QStringLiteral("スキップ");
 // A question's identity: kept through renumbering, compaction and edits (added at start-up).
 inline const QString question_id = QStringLiteral("問題ID");
+// Why the answer is right, in the question text's mark-up, and where that is written (added at
+// start-up; NULL reads as none).
+inline const QString explanation = QStringLiteral("解説");
+inline const QString source = QStringLiteral("根拠");
 // 学習記録 (its 問題ID is the question's identity)
 inline const QString subject = QStringLiteral("科目");
 inline const QString answered_at = QStringLiteral("日時");      // seconds since 1970 (UTC)
@@ -89,6 +95,8 @@ QStringList study_record_fields();
 QStringList paper_settings_fields();
 QStringList paper_results_fields();
 QStringList bookmarks_fields();
+// The explanation columns every subject table is given at start-up (解説, 根拠).
+QStringList explanation_fields();
 
 // Double-quotes an identifier taken from the fixed lists above.
 QString quoted(const QString& identifier);

@@ -93,6 +93,36 @@ QStringList fields_missing(const QString& table_name, const QStringList& present
     return faults;
 }
 
+// The explanation columns: 解説 and 根拠 on every subject table, 解説表示 on the settings row.
+std::vector<std::pair<QString, QString>> explanation_columns() {
+    std::vector<std::pair<QString, QString>> columns;
+    for (const QString& t : subject_tables_on_form()) {
+        for (const QString& f : explanation_fields()) {
+            columns.emplace_back(t, f);
+        }
+    }
+    columns.emplace_back(table::settings, field::show_explanation);
+    return columns;
+}
+
+bool explanation_columns_present(Connection& connection) {
+    for (const auto& [t, f] : explanation_columns()) {
+        if (!has_column(connection, t, f)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void add_explanation_columns(Connection& connection) {
+    for (const auto& [t, f] : explanation_columns()) {
+        if (!has_column(connection, t, f)) {
+            connection.exec("alter table " + quoted(t) + " add column " + quoted(f) +
+                            (f == field::show_explanation ? " INTEGER" : " TEXT"));
+        }
+    }
+}
+
 std::vector<SchemaStep> make_steps() {
     std::vector<SchemaStep> steps;
     steps.push_back({table::study_record,
@@ -118,6 +148,9 @@ std::vector<SchemaStep> make_steps() {
                                 quoted(field::marked_at) + " INTEGER, primary key (" + quoted(field::subject) + ", " +
                                 quoted(field::question_id) + "))");
                      }});
+    // Every question's explanation and its source, and the setting that shows them in a pass. All
+    // in one step, each column made only where it is missing.
+    steps.push_back({field::explanation, explanation_columns_present, add_explanation_columns});
     return steps;
 }
 
