@@ -31,7 +31,8 @@ const QByteArray bmp = "BM" + QByteArray(150, 'b');
 // A bank whose questions hold what a careless writer would lose: line breaks (also at the end),
 // both kinds of mark-up, choices with spaces at their ends or a line break, empty fifth choices,
 // the fixed-pitch flag, example numbers that are text, a real number and repeated, and figures of
-// three picture types.
+// three picture types; explanations with both kinds of mark-up, empty lines and a cell a
+// spreadsheet would run, and sources that fit on their key line or do not.
 std::vector<BankSubject> awkward_bank() {
     auto bank = sample_bank(4);
     BankSubject& law = bank.back();
@@ -52,6 +53,11 @@ std::vector<BankSubject> awkward_bank() {
     c.text = "カンマ, と \"引用符\" を含む";
     c.figure = bmp;
     law.questions[3].example_number = "A-7";
+    a.explanation = "(ア)は高度、(イ)は速度である。\n\n最後の行";
+    a.source = "航空法施行規則第176条";
+    b.explanation = "[下線部]は「その他」の意味。";
+    b.source = "  字下げした根拠";
+    c.explanation = "=1+2, \"引用\" を含む";
     return bank;
 }
 
@@ -132,8 +138,11 @@ QStringList rows_of(const ProgramFolder& folder, const QString& table) {
     QStringList rows;
     for (rs->move_first(); !rs->eof(); rs->move_next()) {
         QStringList f;
-        for (const QString& name : subject_fields()) {
+        for (const QString& name : subject_fields() + explanation_fields()) {
             f << rs->value(name).toString();
+        }
+        while (f.endsWith(QString())) {
+            f.removeLast();  // a question without explanation reads as it did before them
         }
         rows << f.join("|");
     }
@@ -190,6 +199,20 @@ private slots:
         QCOMPARE(rs->text(field::choice(1)), QString("  12.5  "));
         QCOMPARE(rs->text(field::choice(2)), QString("二行の\n選択肢"));
         QCOMPARE(rs->value(field::figure).toByteArray(), png);
+        // Explanations and sources come back as written; none stays none.
+        for (const BankQuestion& q : law.questions) {
+            rs->move_first();
+            QVERIFY(rs->find(field::question, q.text));
+            QCOMPARE(rs->text(field::explanation), q.explanation);
+            QCOMPARE(rs->text(field::source), q.source);
+            QCOMPARE(rs->value(field::explanation).isNull(), q.explanation.isEmpty());
+        }
+        const QString law_file = format == "csv" ? "航空法規.csv" : "aviation_law.txt";
+        QVERIFY(a.at(law_file).contains(format == "csv" ? "'=1+2" : "根拠: 航空法施行規則第176条"));
+        if (format == "bank") {
+            QVERIFY(a.at(law_file).contains("解説:\n> (ア)は高度、(イ)は速度である。\n>\n> 最後の行\n"));
+            QVERIFY(a.at(law_file).contains("根拠:\n>   字下げした根拠\n"));
+        }
     }
 
     // A spreadsheet's own file (no byte order mark, LF records, a quoted cell over two lines,
@@ -209,10 +232,10 @@ private slots:
         const auto files = folder_contents(dir.filePath("out"));
         // The subject's five questions had the identities 1 to 5; the two new ones take new ones.
         QCOMPARE(QString::fromUtf8(files.at("航空気象.csv")),
-                 QString::fromUtf8("\xEF\xBB\xBF問題ID," + csv_header +
+                 QString::fromUtf8("\xEF\xBB\xBF問題ID," + csv_header.chopped(2) + ",解説,根拠\r\n" +
                                    "6,301,\"前線の(ア)は\n何か\",寒冷,温暖,\"停滞, 閉塞\",\"\"\"引用\"\"\",,2,いいえ,"
-                                   "figures/meteorology_00001.png\r\n"
-                                   "7,302,[下線]の語,a,b,c,d,,1,いいえ,\r\n"));
+                                   "figures/meteorology_00001.png,,\r\n"
+                                   "7,302,[下線]の語,a,b,c,d,,1,いいえ,,,\r\n"));
         QCOMPARE(files.at("figures/meteorology_00001.png"), png);
         // The program's own CSV read back and written again is the same to the byte.
         r = tool(folder, "import", dir.filePath("out"), {"--format", "csv", "--replace"});
@@ -412,6 +435,12 @@ private slots:
             << QStringList{"1|5|一行目\n二行目|a|b|c|d||2||0|0|0"};
         QTest::newRow("carriage returns alone, bank")
             << "law.txt" << "科目: 航空法規\r" + bank_question << QStringList{"1|5|一行目\n二行目|a|b|c|d||2||0|0|0"};
+        QTest::newRow("explanation columns in their own order, csv")
+            << "航空法規.csv" << QByteArray("根拠,例題番号,問題,1,2,3,4,正解,解説\r\n規則,101,文,a,b,c,d,1,\"二行の\n解説\"\r\n")
+            << QStringList{"1|101|文|a|b|c|d||1||0|0|0|二行の\n解説|規則"};
+        QTest::newRow("explanation and source, bank")
+            << "law.txt" << "科目: 航空法規\n" + QByteArray(bank_question).replace('\r', '\n') + "解説:\n> 理由\n>\n根拠: 規則\n"
+            << QStringList{"1|5|一行目\n二行目|a|b|c|d||2||0|0|0|理由\n|規則"};
         QTest::newRow("blanks after a closing quote") << "航空法規.csv" << csv_header + "101,\"文\"  ,a,b,c,d,,1,,\r\n"
                                                       << QStringList{"1|101|文|a|b|c|d||1||0|0|0"};
     }
@@ -623,6 +652,20 @@ private slots:
             << "bank" << "law.txt"
             << QByteArray("科目: 航空法規\n## 1\n例題番号: 1\n問題:\n> 文[の\n1: a\n2: b\n3: c\n4: d\n正解: 1\n")
             << "law.txt:4:" << "閉じられていません";
+        QTest::newRow("csv explanation mark-up")
+            << "csv" << "航空法規.csv" << QByteArray("例題番号,問題,1,2,3,4,正解,解説\r\n101,文,a,b,c,d,1,[閉じない\r\n")
+            << "航空法規.csv:2:" << "解説の下線の \"[\" が \"]\" で閉じられていません";
+        QTest::newRow("bank explanation mark-up")
+            << "bank" << "law.txt"
+            << QByteArray("科目: 航空法規\n## 1\n例題番号: 1\n問題:\n> 文\n1: a\n2: b\n3: c\n4: d\n正解: 1\n解説:\n> [の\n")
+            << "law.txt:11:" << "解説の下線";
+        QTest::newRow("bank explanation on its key line")
+            << "bank" << "law.txt"
+            << QByteArray("科目: 航空法規\n## 1\n例題番号: 1\n問題:\n> 文\n1: a\n2: b\n3: c\n4: d\n正解: 1\n解説: 理由\n")
+            << "law.txt:11:" << "解説は次の行から";
+        QTest::newRow("csv source over its length")
+            << "csv" << "航空法規.csv" << QByteArray("例題番号,問題,1,2,3,4,正解,根拠\r\n101,文,a,b,c,d,1,") + QByteArray(256, 'x') + "\r\n"
+            << "航空法規.csv:2:" << "根拠が 255 文字を超えています";
         // Inputs that used to be read as something else.
         QTest::newRow("text after a closing quote")
             << "csv" << "航空法規.csv" << csv_header + "101,\"quoted\"tail,a,b,c,d,,1,,\r\n" << "航空法規.csv:2:"

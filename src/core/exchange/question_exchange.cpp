@@ -42,7 +42,8 @@ const std::map<QString, QString>& stems() {
 QStringList csv_columns() {
     return {field::question_id, field::example_number, field::question,  field::choice(1),
             field::choice(2),   field::choice(3),      field::choice(4), field::choice(5),
-            field::correct,     field::fixed_pitch,    field::figure};
+            field::correct,     field::fixed_pitch,    field::figure,    field::explanation,
+            field::source};
 }
 
 QString with_line_feeds(QString text) {
@@ -206,6 +207,8 @@ private:
             fail(record.line, "等幅フォントは はい か いいえ (空欄はいいえ) です: " + fixed);
         }
         q.fixed_pitch = fixed == "はい";
+        q.explanation = with_line_feeds(from_spreadsheet_text(cell(record, field::explanation)));
+        q.source = with_line_feeds(from_spreadsheet_text(cell(record, field::source)));
         if (const auto problem = data::question_problem(q)) {
             fail(record.line, problem->reason);
         }
@@ -255,10 +258,8 @@ bool fits_on_key_line(const QString& value) {
     return !value.isEmpty() && value == value.trimmed() && !value.contains('\n') && !value.contains('\r');
 }
 
-QString bank_field(const QString& key, const QString& value) {
-    if (fits_on_key_line(value)) {
-        return key + ": " + value + "\n";
-    }
+// "key:" alone, then the text in "> " lines (a line that is just ">" for an empty one).
+QString text_block(const QString& key, const QString& value) {
     QString out = key + ":\n";
     if (value.isEmpty()) {
         return out;
@@ -269,6 +270,10 @@ QString bank_field(const QString& key, const QString& value) {
     return out;
 }
 
+QString bank_field(const QString& key, const QString& value) {
+    return fits_on_key_line(value) ? key + ": " + value + "\n" : text_block(key, value);
+}
+
 QString bank_text(const BankSubject& s) {
     QString out = "科目: " + s.table_name + "\n";
     for (const BankQuestion& q : s.questions) {
@@ -277,10 +282,7 @@ QString bank_text(const BankSubject& s) {
             out += field::question_id + ": " + QString::number(q.identity) + "\n";
         }
         out += bank_field(field::example_number, q.example_number);
-        out += field::question + ":\n";
-        for (const QString& line : with_line_feeds(q.text).split('\n')) {
-            out += line.isEmpty() ? QString(">\n") : "> " + line + "\n";
-        }
+        out += text_block(field::question, q.text);
         for (int k = 1; k <= 5; ++k) {
             if (k <= 4 || !q.choices[4].isEmpty()) {
                 out += bank_field(field::choice(k), q.choices[k - 1]);
@@ -290,6 +292,12 @@ QString bank_text(const BankSubject& s) {
         out += field::fixed_pitch + ": " + (q.fixed_pitch ? "はい" : "いいえ") + "\n";
         if (!q.figure.isEmpty()) {
             out += field::figure + ": " + q.figure_file + "\n";
+        }
+        if (!q.explanation.isEmpty()) {
+            out += text_block(field::explanation, q.explanation);
+        }
+        if (!q.source.isEmpty()) {
+            out += bank_field(field::source, q.source);
         }
     }
     return out;
@@ -304,7 +312,8 @@ QByteArray csv_text(const BankSubject& s) {
                            spreadsheet_text(q.choices[2]), spreadsheet_text(q.choices[3]),
                            spreadsheet_text(q.choices[4]),
                            QString::number(q.correct), q.fixed_pitch ? "はい" : "いいえ",
-                           q.figure.isEmpty() ? QString() : "figures/" + q.figure_file});
+                           q.figure.isEmpty() ? QString() : "figures/" + q.figure_file,
+                           spreadsheet_text(q.explanation), spreadsheet_text(q.source)});
     }
     return csv_document(records);
 }
@@ -396,6 +405,10 @@ std::vector<BankSubject> read_database(data::Connection& connection, const Progr
             }
             q.correct = rs->value(field::correct).toInt();
             q.fixed_pitch = rs->flag(field::fixed_pitch);
+            if (rs->has_field(field::explanation)) {  // absent only in a file read without upgrading
+                q.explanation = rs->text(field::explanation);
+                q.source = rs->text(field::source);
+            }
             q.figure = rs->value(field::figure).toByteArray();
             if (!q.figure.isEmpty()) {
                 const QString type = data::picture_extension(q.figure);
