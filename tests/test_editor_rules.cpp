@@ -37,6 +37,17 @@ EditorInput filled_input() {
     return in;
 }
 
+// Box 0..6 as the editor numbers its text boxes, 7 the explanation, 8 the source; -1 none.
+void put(EditorInput& in, int box, const QString& text) {
+    if (box == 7) {
+        in.explanation = text;
+    } else if (box == 8) {
+        in.source = text;
+    } else if (box >= 0) {
+        in.txt[size_t(box)] = text;
+    }
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(editor::RecordPlace)
@@ -187,15 +198,16 @@ private slots:
         QTest::newRow("fifth choice over") << 5 << 300 << "3" << "選択肢 5";
         QTest::newRow("example number over") << 6 << 256 << "3" << "例題番号は 255 文字以内";
         QTest::newRow("no answer") << -1 << 0 << "" << "正解を 1 から 5";
+        QTest::newRow("long explanation") << 7 << 5000 << "3" << "";
+        QTest::newRow("source at the limit") << 8 << 255 << "3" << "";
+        QTest::newRow("source over") << 8 << 256 << "3" << "根拠は 255 文字以内";
     }
     void input_problems() {
         QFETCH(int, box);
         QFETCH(int, length);
         QFETCH(QString, problem);
         EditorInput in = filled_input();
-        if (box >= 0) {
-            in.txt[size_t(box)] = QString(length, QChar(u'あ'));
-        }
+        put(in, box, QString(length, QChar(u'あ')));
         QFETCH(QString, correct);
         in.correct_text = correct;
         const QString found = input_problem(in);
@@ -207,6 +219,27 @@ private slots:
         }
     }
 
+    // An underline never closed is refused in the question and in its explanation alike.
+    void unclosed_markup_is_refused_data() {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("question closed") << 0 << "[下線]と(ア)" << "";
+        QTest::newRow("question open") << 0 << "[下線と(ア)" << "問題文の下線の \"[\" が \"]\" で閉じられていません";
+        QTest::newRow("explanation closed") << 7 << "理由は[これ]" << "";
+        QTest::newRow("explanation open") << 7 << "理由は[これ" << "解説の下線の \"[\" が \"]\" で閉じられていません";
+        QTest::newRow("stray closing bracket") << 7 << "理由は]これ" << "";
+        QTest::newRow("source is plain text") << 8 << "[規則" << "";
+    }
+    void unclosed_markup_is_refused() {
+        QFETCH(int, box);
+        QFETCH(QString, text);
+        QFETCH(QString, problem);
+        EditorInput in = filled_input();
+        put(in, box, text);
+        QCOMPARE(input_problem(in), problem.isEmpty() ? QString() : problem + "  ");
+    }
+
     void record_values_in_order() {
         namespace f = data::field;
         const auto values = record_values(filled_input());
@@ -215,7 +248,14 @@ private slots:
             fields << field;
         }
         QCOMPARE(fields, (QStringList{f::question, "1", "2", "3", "4", "5", f::example_number, f::number, f::correct,
-                                      f::fixed_pitch}));
+                                      f::fixed_pitch, f::explanation, f::source}));
+        // No explanation is written as none; one given is written as typed.
+        QVERIFY(values[10].second.isNull() && values[11].second.isNull());
+        EditorInput explained = filled_input();
+        explained.explanation = "理由\n[下線]";
+        explained.source = "規則";
+        QCOMPARE(record_values(explained)[10].second.toString(), explained.explanation);
+        QCOMPARE(record_values(explained)[11].second.toString(), QString("規則"));
         QCOMPARE(values[0].second.toString(), QString("問題"));
         QCOMPARE(values[5].second.toString(), QString("五"));
         QCOMPARE(values[6].second.toString(), QString("101"));

@@ -37,6 +37,10 @@ const QByteArray good_file =
     "正解: 4\n"
     "等幅フォント: はい\n"
     "図: fig.bmp\n"
+    "解説:\n"
+    "> (ア)は理由。\n"
+    "> [根拠]を見よ。\n"
+    "根拠: 航空法施行規則第176条\n"
     "\n"
     "## 2\r\n"
     "例題番号: A-7\r\n"
@@ -74,6 +78,9 @@ private slots:
         QCOMPARE(s.questions[1].text, QString("二問目"));  // CRLF files read the same
         QCOMPARE(s.questions[1].choices[4], QString("e"));
         QCOMPARE(s.questions[1].example_number, QString("A-7"));
+        QCOMPARE(q.explanation, QString("(ア)は理由。\n[根拠]を見よ。"));
+        QCOMPARE(q.source, QString("航空法施行規則第176条"));
+        QCOMPARE(s.questions[1].explanation, QString());
     }
 
     void refuses_a_bad_file_with_its_line_and_reason_data() {

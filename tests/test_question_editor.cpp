@@ -210,7 +210,7 @@ private slots:
         QVERIFY(e->cmb->locked());
         QVERIFY(!e->Check1->isEnabled());
         QCOMPARE(e->figurereg[0]->toolTip(), QString(" ここにJPEG形式の図をドラッグ&ドロップ "));
-        QCOMPARE(e->size(), QSize(ui::twips(11910), ui::twips(8625)));
+        QCOMPARE(e->size(), QSize(ui::twips(11910), ui::twips(10365)));  // with 解説 and 根拠 below
     }
 
     void browsing_data() {
@@ -335,6 +335,41 @@ private slots:
         QCOMPARE(stored(*run_).size(), 10);
         QCOMPARE(e->edit_mode(), QString(""));
         QCOMPARE(enabled_buttons(e), QString("01234567"));
+    }
+
+    // The explanation and its source are edited like the question: written at once, shown again
+    // when the question comes back, and an underline never closed is refused with the reason.
+    void the_explanation_and_source_are_edited_with_the_question() {
+        QuestionEditor* e = open_editor(3);
+        QCOMPARE(e->explanation_box->accessibleName(), QString("解説"));
+        QCOMPARE(e->source_box->accessibleName(), QString("根拠"));
+        QVERIFY(e->explanation_box->locked() && e->source_box->locked());
+        QTest::mouseClick(e->cmd[4], Qt::LeftButton);
+        QVERIFY(!e->explanation_box->locked() && !e->source_box->locked());
+        type_into(e->explanation_box, "[閉じない下線");
+        type_into(e->source_box, "航空法第1条");
+        run_->messages.clear();
+        QTest::mouseClick(e->cmd[8], Qt::LeftButton);
+        QCOMPARE(run_->messages.shown().size(), 1);
+        QVERIFY2(last_message().text.contains("解説の下線の \"[\" が \"]\" で閉じられていません"),
+                 qPrintable(last_message().text));
+        auto explanation_in_file = [this] {
+            auto c = data::Connection::open(run_->folder.database(), test_password);
+            auto rs = data::open_recordset(*c, law);
+            rs->find(data::field::number, 3);
+            return rs->value(data::field::explanation);
+        };
+        QVERIFY(explanation_in_file().isNull());
+        QVERIFY(!e->explanation_box->locked());  // still open to be put right
+        type_into(e->explanation_box, "]");
+        QTest::mouseClick(e->cmd[8], Qt::LeftButton);
+        QCOMPARE(run_->messages.shown().size(), 1);
+        QCOMPARE(explanation_in_file().toString(), QString("[閉じない下線]"));
+        QTest::mouseClick(e->cmd[1], Qt::LeftButton);
+        QCOMPARE(e->explanation_box->text(), QString());
+        QTest::mouseClick(e->cmd[0], Qt::LeftButton);
+        QCOMPARE(e->explanation_box->text(), QString("[閉じない下線]"));
+        QCOMPARE(e->source_box->text(), QString("航空法第1条"));
     }
 
     // An input method left in kana mode types full-width digits; the example number is stored

@@ -1,5 +1,6 @@
 #include "core/editor/editor_input.h"
 
+#include "core/data/question_bank.h"
 #include "core/data/schema.h"
 #include "core/common/markup.h"
 
@@ -45,6 +46,16 @@ QString input_problem(const EditorInput& input) {
             .arg(practice::max_question_length)
             .arg(input.txt[0].size());
     }
+    // The same rule as reading a bank: an underline that is never closed is refused.
+    data::BankQuestion marked;
+    marked.text = input.txt[0];
+    marked.explanation = input.explanation;
+    if (const auto problem = data::markup_problem(marked)) {
+        return problem->reason + "  ";
+    }
+    if (input.source.size() > max_field_length) {
+        return QString("根拠は %1 文字以内にしてください  ").arg(max_field_length);
+    }
     for (int k = 1; k <= 5; ++k) {
         if (input.txt[size_t(k)].size() > max_field_length) {
             return QString("選択肢 %1 は %2 文字以内にしてください  ").arg(k).arg(max_field_length);
@@ -73,6 +84,10 @@ std::vector<std::pair<QString, QVariant>> record_values(const EditorInput& input
     values.emplace_back(f::number, numeric ? QVariant(number) : QVariant());
     values.emplace_back(f::correct, *correct_answer(input.correct_text));
     values.emplace_back(f::fixed_pitch, input.fixed_pitch);
+    // No explanation is kept as none, as the upgrade and the bank builder leave it.
+    auto text_or_null = [](const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+    values.emplace_back(f::explanation, text_or_null(input.explanation));
+    values.emplace_back(f::source, text_or_null(input.source));
     return values;
 }
 

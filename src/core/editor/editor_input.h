@@ -19,6 +19,8 @@ struct EditorInput {
     QString number_caption;
     QString correct_text;
     bool fixed_pitch = false;
+    QString explanation;  // 解説, in the question text's mark-up
+    QString source;       // 根拠
 };
 
 // Full-width digits and Latin letters, as a Japanese input method in kana mode types them, in
@@ -35,8 +37,9 @@ qint64 new_question_number(int record_count);
 // The correct answer as the list holds it: 1 to 5, or nothing.
 std::optional<int> correct_answer(const QString& text);
 
-// Why the input cannot be written, as the user is told; empty when it can. Over-long texts and a
-// missing correct answer would otherwise be written as they stand and spoil the question.
+// Why the input cannot be written, as the user is told; empty when it can. Over-long texts, a "["
+// never closed in the question or its explanation and a missing correct answer would otherwise be
+// written as they stand and spoil the question.
 QString input_problem(const EditorInput& input);
 
 // The fields written by a registration, in the order they are assigned. Only call this when

@@ -41,7 +41,9 @@ struct LabelPlace {
 };
 
 constexpr int form_width = 11910;
-constexpr int form_height = 8625;
+constexpr int form_height = 10365;
+// The explanation and its source stand below the row of the answer and the example number.
+constexpr int explanation_top = 8640;
 constexpr int text_left = 240;
 constexpr int text_width = 11415;
 }  // namespace
@@ -142,6 +144,33 @@ void QuestionEditor::build_controls() {
         txt.add(i, box);
     }
 
+    // The explanation takes the question's mark-up; its source is one line.
+    auto* explanation_caption = new QLabel("解説", this);
+    explanation_caption->setFont(box_font);
+    explanation_caption->setGeometry(twips_rect(text_left, explanation_top, 900, 225));
+    explanation_box = new TextBox(this);
+    explanation_box->setObjectName("txt_explanation");
+    explanation_box->setAccessibleName("解説");
+    explanation_box->setFont(box_font);
+    explanation_box->setGeometry(twips_rect(text_left + 960, explanation_top, text_width - 960, 1035));
+    explanation_box->setInputMethodHints(Qt::ImhMultiLine);
+    auto* source_caption = new QLabel("根拠", this);
+    source_caption->setFont(box_font);
+    source_caption->setGeometry(twips_rect(text_left, explanation_top + 1170, 900, 225));
+    source_box = new TextBox(this);
+    source_box->setObjectName("txt_source");
+    source_box->setAccessibleName("根拠");
+    source_box->setFont(box_font);
+    source_box->setGeometry(twips_rect(text_left + 960, explanation_top + 1125, text_width - 960, 345));
+    source_box->set_single_line();
+    source_box->set_max_length(max_field_length);
+    for (TextBox* box : {explanation_box, source_box}) {
+        explanation_caption->setBuddy(explanation_box);
+        source_caption->setBuddy(source_box);
+        box->installEventFilter(this);
+        hover_watcher->watch(box->viewport(), -1);
+    }
+
     cmb = new LockableComboBox(this);
     cmb->setObjectName("cmb");
     cmb->setFont(box_font);
@@ -222,6 +251,8 @@ void QuestionEditor::apply_form_state() {
     // A figure is taken only while a question is being written, as a drop is.
     choose_figure_button->setEnabled(!form_.browsing());
     txt.for_each([this](int, TextBox* box) { box->set_locked(form_.inputs_locked); });
+    explanation_box->set_locked(form_.inputs_locked);
+    source_box->set_locked(form_.inputs_locked);
     cmb->set_locked(form_.inputs_locked);
     Check1->setEnabled(form_.check_enabled);
 }
@@ -248,6 +279,8 @@ void QuestionEditor::fill_from_record() {
         read(data::field::choice(k), [this, k](const QString& t) { txt[k]->set_text(t); });
     }
     read(data::field::example_number, [this](const QString& t) { txt[6]->set_text(t); });
+    read(data::field::explanation, [this](const QString& t) { explanation_box->set_text(t); });
+    read(data::field::source, [this](const QString& t) { source_box->set_text(t); });
     read(data::field::number, [this](const QString& t) { lbl[2]->setText(t); });
     // A stored answer that is not one of the list shows as an empty list.
     read(data::field::correct, [this](const QString& t) { cmb->setCurrentIndex(cmb->findText(t.trimmed())); });
@@ -261,6 +294,8 @@ void QuestionEditor::fill_from_record() {
 
 void QuestionEditor::clear_boxes() {
     txt.for_each([](int, TextBox* box) { box->set_text(QString()); });
+    explanation_box->set_text(QString());
+    source_box->set_text(QString());
     lbl[2]->clear();
     cmb->setCurrentIndex(-1);
     Check1->setChecked(false);
@@ -274,6 +309,8 @@ EditorInput QuestionEditor::input() const {
     in.number_caption = lbl[2]->text();
     in.correct_text = cmb->currentText();
     in.fixed_pitch = Check1->isChecked();
+    in.explanation = explanation_box->text();
+    in.source = source_box->text();
     return in;
 }
 
@@ -306,6 +343,9 @@ bool QuestionEditor::eventFilter(QObject* watched, QEvent* event) {
             if (box == watched) {
                 key_press_rule();
             }
+        }
+        if (watched == explanation_box || watched == source_box) {
+            key_press_rule();
         }
     }
     return QWidget::eventFilter(watched, event);

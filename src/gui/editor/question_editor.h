@@ -54,6 +54,9 @@ public:
     ui::ControlArray<ui::ColourButton> cmd;
     ui::ControlArray<QLabel> lbl;
     ui::ControlArray<TextBox> txt;
+    // 解説 (several lines, the question's mark-up) and 根拠 (one line).
+    TextBox* explanation_box = nullptr;
+    TextBox* source_box = nullptr;
     LockableComboBox* cmb = nullptr;
     QCheckBox* Check1 = nullptr;
     ui::ControlArray<DropTarget> figurereg;

@@ -88,6 +88,8 @@ void QuestionEditor::new_question() {
     form_.begin_new();
     apply_form_state();
     txt.for_each([](int, TextBox* box) { box->set_text(QString()); });
+    explanation_box->set_text(QString());
+    source_box->set_text(QString());
     Check1->setChecked(false);
     cmb->setCurrentIndex(cmb->findText("1"));
     const int count = application_.session().question_rs ? application_.session().question_rs->record_count() : 0;
