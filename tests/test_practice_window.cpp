@@ -11,6 +11,7 @@
 #include "core/data/schema.h"
 #include "core/common/markup.h"
 #include "gui/practice/practice_window.h"
+#include "gui/question/explanation_window.h"
 #include "gui/practice/result_form.h"
 #include "gui/practice/subject_form.h"
 #include "support/gui_helpers.h"
@@ -250,6 +251,106 @@ private slots:
         QVERIFY(!format_at(3).fontUnderline());
         QCOMPARE(format_at(5).foreground().color(), question);  // brackets switch the blank pass off
         QCOMPARE(run.session.question_rs->text(data::field::question), QString("一[下線]\n(ウ)"));
+    }
+
+    // After a right answer the pass goes straight on, and 解説 shows the question just answered
+    // until the next right answer: a wrong answer or a skip leaves it as it is. Key E takes it
+    // away and brings it back, the keyboard staying with the practice window.
+    void the_explanation_follows_the_question_answered() {
+        auto bank = bank_where([](data::BankSubject& s) {
+            s.questions[0].explanation = "(ア)は[理由]による。";
+            s.questions[0].source = "航空法施行規則第176条";
+            s.questions[1].explanation = "二問目の解説";
+        });
+        PracticeRun run(bank);
+        PracticeWindow* w = run.choose(law);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        practice::ExplanationWindow* e = w->explanation_window;
+        QVERIFY(!e->isVisible());
+        QTest::keyClick(w, Qt::Key_E);  // nothing answered yet: nothing to bring up
+        QVERIFY(!e->isVisible());
+        run.answer_wrong();
+        QVERIFY(!e->isVisible());
+        run.answer_right();
+        QCOMPARE(run.shown_number(), 2);  // the pass did not wait
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->windowTitle().trimmed(), QString("解説"));
+        QCOMPARE(e->heading->text(), QString("問題 1（例題番号 101）の解説"));
+        QCOMPARE(e->text->toPlainText(), QString("(ア)は理由による。"));
+        QCOMPARE(e->source->text(), QString("根拠: 航空法施行規則第176条"));
+        QVERIFY(e->source->isVisible());
+        run.answer_wrong();
+        QTest::keyClick(w, Qt::Key_S);  // question 2 skipped, question 3 shown
+        QCOMPARE(run.shown_number(), 3);
+        QCOMPARE(e->heading->text(), QString("問題 1（例題番号 101）の解説"));
+        QTest::keyClick(w, Qt::Key_E);
+        QVERIFY(!e->isVisible());
+        QTest::keyClick(w, Qt::Key_E);
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->heading->text(), QString("問題 1（例題番号 101）の解説"));
+        QCOMPARE(QApplication::activeWindow(), w);
+        QVERIFY(w->isAncestorOf(QApplication::focusWidget()) && !e->isAncestorOf(QApplication::focusWidget()));
+        // A question without an explanation says so; no source line is left from the one before.
+        run.answer_right();
+        QCOMPARE(e->heading->text(), QString("問題 3（例題番号 103）の解説"));
+        QCOMPARE(e->text->toPlainText(), practice::no_explanation_note);
+        QVERIFY(!e->source->isVisible());
+        QVERIFY(e->accessibleName().contains("キー E"));
+    }
+
+    void the_explanation_follows_its_setting_data() {
+        QTest::addColumn<QVariant>("setting");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("never set") << QVariant() << true;
+        QTest::newRow("on") << QVariant(1) << true;
+        QTest::newRow("off") << QVariant(0) << false;
+    }
+    void the_explanation_follows_its_setting() {
+        QFETCH(QVariant, setting);
+        QFETCH(bool, shown);
+        auto bank = bank_where([](data::BankSubject& s) { s.questions[0].explanation = "解説"; });
+        PracticeRun run(bank, {{data::field::show_explanation, setting}});
+        PracticeWindow* w = run.choose(law);
+        run.answer_right();
+        QCOMPARE(w->explanation_window->isVisible(), shown);
+        QTest::keyClick(w, Qt::Key_E);
+        QTest::keyClick(w, Qt::Key_E);
+        QCOMPARE(w->explanation_window->isVisible(), shown);
+    }
+
+    // An explanation is painted as a question text with the same source would be: the same
+    // characters in the same colours, weights, sizes and underlines.
+    void explanation_markup_renders_like_question_text_data() {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("blanks") << "前\n(ア)と（イ）の(ロ)";
+        QTest::newRow("underlines") << "一[下線]\n(ウ)は[二つ目]";
+        QTest::newRow("unmarked") << "ただの文";
+    }
+    void explanation_markup_renders_like_question_text() {
+        QFETCH(QString, source);
+        auto bank = bank_where([&](data::BankSubject& s) {
+            s.questions[0].explanation = source;
+            s.questions[1].text = source;
+        });
+        PracticeRun run(bank);
+        PracticeWindow* w = run.choose(law);
+        run.answer_right();
+        QTextDocument* shown = w->explanation_window->text->document();
+        QCOMPARE(shown->toPlainText(), w->txt->document()->toPlainText());
+        int emphasised = 0;
+        for (int i = 1; i < shown->characterCount() - 1; ++i) {
+            QTextCursor a(shown);
+            a.setPosition(i);
+            QTextCursor b(w->txt->document());
+            b.setPosition(i);
+            QCOMPARE(a.charFormat().foreground().color(), b.charFormat().foreground().color());
+            QCOMPARE(a.charFormat().fontUnderline(), b.charFormat().fontUnderline());
+            QCOMPARE(a.charFormat().fontWeight(), b.charFormat().fontWeight());
+            QCOMPARE(a.charFormat().fontPointSize(), b.charFormat().fontPointSize());
+            emphasised += a.charFormat().fontWeight() == QFont::Bold ? 1 : 0;
+        }
+        QCOMPARE(emphasised > 0, source.contains('(') || source.contains('['));
     }
 
     void the_text_box_never_keeps_the_focus() {

@@ -159,6 +159,7 @@ private slots:
         QCOMPARE(dialog->Check1[0]->text(), QString("強調表示"));
         QCOMPARE(dialog->Check1[1]->text(), QString("強調表示"));
         QCOMPARE(dialog->Check1[2]->text(), QString("エラー キャラクターを表示"));
+        QCOMPARE(dialog->Check1[3]->text(), QString("解説を表示する"));
         QVERIFY(dialog->Frame1[0]->isAncestorOf(dialog->color[5]));
         QVERIFY(dialog->Frame1[0]->isAncestorOf(dialog->Check1[0]));
         QVERIFY(dialog->Frame1[1]->isAncestorOf(dialog->color[6]));
@@ -218,6 +219,7 @@ private slots:
         QVERIFY(!dialog->Check1[0]->isChecked());
         QVERIFY(dialog->Check1[1]->isChecked());
         QVERIFY(!dialog->Check1[2]->isChecked());
+        QVERIFY(dialog->Check1[3]->isChecked());  // never set: the explanations are shown
     }
 
     void storage_moments_data() {
@@ -234,7 +236,7 @@ private slots:
         colours_->answers.push_back(QColor(0x11, 0x22, 0x33));
         QPointer<SettingsDialog> dialog = open_dialog();
         dialog->cmb->setCurrentText("11");
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             QCheckBox* box = dialog->Check1[i];
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));  // on the box itself
         }
@@ -254,6 +256,8 @@ private slots:
         QCOMPARE(stored(data::field::underline_bold).toInt(), 1);
         QCOMPARE(stored(data::field::blank_bold).toInt(), 0);
         QCOMPARE(stored(data::field::error_character).toInt(), 1);
+        QVERIFY(!stored(data::field::show_explanation).isNull());
+        QCOMPARE(stored(data::field::show_explanation).toInt(), 0);
         QCOMPARE(stored(data::field::font_size).toString(), QString(size_stored ? "11" : "13"));
         QCOMPARE(stored(data::field::answer_colour).toLongLong(), 0x332211);  // closing undoes nothing
     }

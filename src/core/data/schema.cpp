@@ -56,7 +56,7 @@ QStringList explanation_fields() { return {field::explanation, field::source}; }
 
 bool is_field_of(const QString& table_name, const QString& field_name) {
     if (table_name == table::settings) {
-        return settings_fields().contains(field_name);
+        return settings_fields().contains(field_name) || field_name == field::show_explanation;
     }
     return is_subject_table(table_name) && subject_fields().contains(field_name);
 }

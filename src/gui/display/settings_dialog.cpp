@@ -11,6 +11,7 @@
 
 #include "core/app/app_context.h"
 #include "core/data/schema.h"
+#include "core/practice/explanation.h"
 #include "gui/widgets/accessible.h"
 #include "gui/widgets/hover.h"
 #include "gui/widgets/swatch.h"
@@ -63,7 +64,7 @@ SettingsDialog::SettingsDialog(app::AppContext& context, QWidget* parent) : QDia
     QFont font(ui::proportional_font);
     font.setPointSizeF(9.75);
     setFont(font);
-    setFixedSize(twips(5625), twips(3330));
+    setFixedSize(twips(5625), twips(3630));
     build_controls();
     load();
 }
@@ -136,6 +137,7 @@ void SettingsDialog::build_controls() {
         make_check(f, "強調表示", frame)->setGeometry(twips_rect(180, 660, 2250, 285));
     }
     make_check(2, "エラー キャラクターを表示", this)->setGeometry(twips_rect(label_left, 2790, 3300, 285));
+    make_check(3, "解説を表示する", this)->setGeometry(twips_rect(label_left, 3150, 3300, 285));
 
     cmd = new ui::ColourButton("閉じる", this);
     cmd->setObjectName("cmd");
@@ -165,6 +167,7 @@ void SettingsDialog::load() {
     Check1[0]->setChecked(settings.flag(data::field::underline_bold));
     Check1[1]->setChecked(settings.flag(data::field::blank_bold));
     Check1[2]->setChecked(settings.flag(data::field::error_character));
+    Check1[3]->setChecked(practice::explanations_shown(settings));
     // A stored size outside the list selects nothing rather than pretending to be "10".
     cmb->setCurrentIndex(cmb->findText(settings.text(data::field::font_size).trimmed()));
     highlighted_ = 0;
@@ -212,6 +215,9 @@ void SettingsDialog::store_check_boxes() {
     settings.set_value(data::field::underline_bold, Check1[0]->isChecked());
     settings.set_value(data::field::blank_bold, Check1[1]->isChecked());
     settings.set_value(data::field::error_character, Check1[2]->isChecked());
+    if (settings.has_field(data::field::show_explanation)) {
+        settings.set_value(data::field::show_explanation, Check1[3]->isChecked());
+    }
     settings.update();
 }
 

@@ -17,7 +17,7 @@ struct AppContext;
 namespace display {
 
 // The settings dialog `setting`: the seven colours, the text size, the bold emphasis of blanks
-// and underlines and the error character. Nothing here can be cancelled: a colour is stored
+// and underlines, the error character and the 解説 window. Nothing here can be cancelled: a colour is stored
 // when it is chosen, the check boxes when the dialog closes, the size only by "閉じる".
 class SettingsDialog : public QDialog {
     Q_OBJECT

@@ -15,6 +15,7 @@
 
 #include "gui/widgets/windows.h"
 #include "core/app/shutdown.h"
+#include "gui/question/explanation_window.h"
 #include "gui/question/question_view.h"
 #include "core/practice/run_marks.h"
 #include "core/data/schema.h"
@@ -47,6 +48,8 @@ PracticeWindow::PracticeWindow(ui::Windows& application, QWidget* parent)
     setObjectName("main");
     build_controls();
     build_menu();
+    explanation_window = new ExplanationWindow(this);
+    explanation_window->hide();
     if (const QScreen* screen = this->screen()) {
         adjustSize();
         move(screen->availableGeometry().center() - rect().center());
@@ -277,6 +280,21 @@ void PracticeWindow::apply_theme() {
     application_.theme().button_off_colour = settings.text(data::field::button_off);
     hover_->reset();
     set_back_colour(Picture1[0], screen);
+    // Turned off in the settings, the explanation goes at once; still on, it takes the new colours.
+    if (!explanations_shown(settings)) {
+        explanation_window->hide();
+    } else if (explanation_window->isVisible()) {
+        explanation_window->show_explanation(explanation_window->shown(), settings);
+    }
+}
+
+void PracticeWindow::toggle_explanation() {
+    data::Recordset& settings = context().settings();
+    if (explanation_window->isVisible()) {
+        explanation_window->hide();
+    } else if (explanations_shown(settings) && !explanation_window->shown().heading.isEmpty()) {
+        explanation_window->show_explanation(explanation_window->shown(), settings);
+    }
 }
 
 bool PracticeWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -373,6 +391,9 @@ void PracticeWindow::keyPressEvent(QKeyEvent* event) {
         return;
     } else if (key.compare("b", Qt::CaseInsensitive) == 0 && bookmark->isEnabled()) {
         bookmark->toggle();
+        return;
+    } else if (key.compare(ExplanationWindow::key, Qt::CaseInsensitive) == 0) {
+        toggle_explanation();
         return;
     }
     QMainWindow::keyPressEvent(event);

@@ -30,6 +30,7 @@ struct AppContext;
 namespace practice {
 
 struct Session;
+class ExplanationWindow;
 
 // The practice window `main`: one question at a time, its answer rows, the progress strip and
 // the clock. Loaded by the first subject choice and kept until the program ends.
@@ -98,6 +99,10 @@ public:
     QCheckBox* bookmark = nullptr;
     QAction* menu_import = nullptr;
     QAction* menu_export = nullptr;
+    // 解説: the explanation of the question just answered right (key E brings it up and away).
+    ExplanationWindow* explanation_window = nullptr;
+    // Key E: shows the explanation held when it is away, takes it away when it is up.
+    void toggle_explanation();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

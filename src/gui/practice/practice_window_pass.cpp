@@ -7,6 +7,7 @@
 #include "core/data/schema.h"
 #include "gui/practice/practice_window.h"
 #include "core/common/progress.h"
+#include "gui/question/explanation_window.h"
 #include "gui/question/question_view.h"
 #include "core/practice/run_marks.h"
 #include "gui/widgets/palette.h"
@@ -218,10 +219,15 @@ void PracticeWindow::answer(int k) {
     if (!on_question()) {
         return;
     }
+    // The pass deals the next question on a right answer: the explanation is of this one.
+    const DealtQuestion answered = pass_->current();
     switch (pass_->answer_choice(k)) {
         case PracticePass::Answer::right:
             cmd[k]->setEnabled(false);
             lbl[7]->setText(progress_text(pass_->progress(), pass_->total()));
+            if (explanations_shown(context().settings())) {
+                explanation_window->show_explanation(explanation_of(answered), context().settings());
+            }
             next_question();
             break;
         case PracticePass::Answer::wrong:

@@ -94,9 +94,12 @@ void place_answer_row(ui::ColourButton* button, QLabel* label, int row) {
 }  // namespace
 
 void QuestionView::render_text(const QString& source, data::Recordset& settings) {
-    ui::RichTextBox* box = text_;
+    render_marked_text(text_, source, settings);
+}
+
+void render_marked_text(ui::RichTextBox* box, const QString& source, data::Recordset& settings, int limit) {
     auto colour = [&](const QString& f) { return ui::colour_from_value(settings.value(f).toLongLong()); };
-    const RenderedText shown = cut_to_length(render_markup(source));
+    const RenderedText shown = cut_to_length(render_markup(source), limit);
 
     QTextCharFormat base;
     const double size = settings.value(data::field::font_size).toString().trimmed().toDouble();

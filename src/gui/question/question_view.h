@@ -4,6 +4,8 @@
 #include <QString>
 #include <array>
 
+#include "core/common/markup.h"
+
 class QLabel;
 class QWidget;
 
@@ -20,6 +22,11 @@ class RichTextBox;
 namespace practice {
 
 struct DealtQuestion;
+
+// A text with its mark-up in `box`, as the question text is shown: the settings' colours, size and
+// emphasis, cut after `limit` characters.
+void render_marked_text(ui::RichTextBox* box, const QString& source, data::Recordset& settings,
+                        int limit = max_question_length);
 
 // The question area both the practice window and the paper show: a frame round the question
 // text with its mark-up in the theme's colours, and the answer buttons with their choice labels,
