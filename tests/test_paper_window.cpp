@@ -22,6 +22,8 @@
 #include "gui/exam/paper_window.h"
 #include "gui/question/figure_window.h"
 #include "core/study/study_record.h"
+#include "core/common/markup.h"
+#include "core/practice/explanation.h"
 #include "support/gui_helpers.h"
 #include "support/practice_run.h"
 #include "gui/widgets/colour.h"
@@ -413,6 +415,70 @@ private slots:
             QTest::keyClick(w, Qt::Key_Escape);
             QCOMPARE(w->page(), Page::result);
             QVERIFY(application.figure_window() == nullptr);
+        });
+    }
+
+    // Nothing of an explanation is on screen while the paper is sat; in review each question
+    // shows its own under the given and the right answer, in the question's mark-up.
+    void explanations_only_in_review() {
+        auto bank = bank_with(law, 3);
+        for (data::BankSubject& s : bank) {
+            if (s.table_name == law) {
+                s.questions[0].explanation = "一問目は[理由]による";
+                s.questions[0].source = "航空法第1条";
+                s.questions[1].explanation = "二問目の解説";
+            }
+        }
+        PracticeRun run(bank);
+        run.choose(law);
+        // Every text the window shows, visible widgets only.
+        auto on_screen = [](PaperWindow* w) {
+            QStringList texts;
+            for (QLabel* l : w->findChildren<QLabel*>()) {
+                texts << (l->isVisible() ? l->text() : QString());
+            }
+            for (QTextEdit* t : w->findChildren<QTextEdit*>()) {
+                texts << (t->isVisible() ? t->toPlainText() : QString());
+            }
+            return texts.join("|");
+        };
+        sit(run, [&](PaperWindow* w) {
+            const int plain_height = w->height();
+            QTest::mouseClick(w->cmd[PaperWindow::start], Qt::LeftButton);
+            for (int i = 0; i < 3; ++i) {
+                w->show_question(i);
+                press_key(w, right_row(w));
+                const QString shown = on_screen(w);
+                for (const QString& hidden : QStringList{"理由", "二問目の解説", "航空法第1条", "解説がありません"}) {
+                    QVERIFY2(!shown.contains(hidden), qPrintable(shown));
+                }
+                QVERIFY(!w->explanation_box->isVisible());
+                QCOMPARE(w->height(), plain_height);
+            }
+            run.messages.queue(ui::MessageAnswer::yes);
+            QTest::mouseClick(w->cmd[PaperWindow::hand_in], Qt::LeftButton);
+            for (int i = 0; i < 3; ++i) {
+                w->review_list->setCurrentItem(w->review_list->topLevelItem(i));
+                QTest::keyClick(w->review_list->viewport(), Qt::Key_Return);
+                QTRY_COMPARE(w->page(), Page::paper);
+                const exam::PaperQuestion& q = w->paper()->question(i);
+                QVERIFY(w->explanation_box->isVisible() && w->review_info->isVisible());
+                QVERIFY(w->height() > plain_height);
+                // Under the answers, not over them.
+                QVERIFY(w->explanation_box->y() > w->review_info->geometry().bottom());
+                const QString expected = q.explanation.isEmpty() ? practice::no_explanation_note
+                                                                 : practice::render_markup(q.explanation).text;
+                QCOMPARE(w->explanation_box->toPlainText(), expected);
+                QCOMPARE(w->source_label->text(), q.source.isEmpty() ? QString() : "根拠: " + q.source);
+                if (q.explanation.contains('[')) {
+                    QTextCursor c(w->explanation_box->document());
+                    c.setPosition(5);  // inside 理由
+                    QVERIFY(c.charFormat().fontUnderline());
+                }
+                QTest::keyClick(w, Qt::Key_Escape);
+                QCOMPARE(w->page(), Page::result);
+                QCOMPARE(w->height(), plain_height);
+            }
         });
     }
 

@@ -31,6 +31,7 @@
 #include "gui/widgets/twips.h"
 #include "gui/widgets/value_label.h"
 #include "core/common/markup.h"
+#include "core/practice/explanation.h"
 
 namespace exam {
 
@@ -42,6 +43,11 @@ using ui::twips_rect;
 constexpr int area_left = 2700;
 constexpr int window_width = area_left + 11910;
 constexpr int window_height = 8205;
+// In review the window grows by the explanation under the question.
+constexpr int explanation_top = 8040;
+constexpr int review_height = window_height + 2340;
+// An explanation is longer than a question; beyond this it is cut with a note.
+constexpr int max_explanation_shown = 10000;
 
 const QColor dark_red(192, 0, 0);
 const QColor right_back(192, 255, 192);
@@ -113,6 +119,7 @@ PaperWindow::PaperWindow(ui::Windows& application, QWidget* parent)
     pages->addWidget(build_start_page());
     pages->addWidget(build_paper_page());
     pages->addWidget(build_result_page());
+    connect(pages, &QStackedWidget::currentChanged, this, [this] { fit_to_page(); });
     cmd.for_each([this](int i, ui::ColourButton* b) {
         b->setObjectName(QString("cmd_%1").arg(i));
         hover_watcher_->watch(b, i);
@@ -226,7 +233,43 @@ QWidget* PaperWindow::build_paper_page() {
     make_button(hand_in, "提  出", page, twips_rect(area_left + 9600, 7440, 1830, 495));
     make_button(back_to_result, "結果に戻る", page, twips_rect(area_left + 9600, 7440, 1830, 495));
     txt->set_focus_target(cmd[next]);
+
+    // Only in review, below the answers: the explanation and its source.
+    explanation_heading = make_label(QString(), page, twips_rect(area_left + 480, explanation_top, 10945, 330), 11);
+    explanation_heading->setObjectName("explanation_heading");
+    explanation_box = new ui::RichTextBox(page);
+    explanation_box->setObjectName("explanation_text");
+    explanation_box->setAccessibleName("解説");
+    explanation_box->setGeometry(twips_rect(area_left + 480, explanation_top + 360, 10945, 1500));
+    explanation_box->set_focus_target(cmd[next]);
+    source_label = make_label(QString(), page, twips_rect(area_left + 480, explanation_top + 1920, 10945, 330), 10);
+    source_label->setObjectName("explanation_source");
+    for (QWidget* w : std::initializer_list<QWidget*>{explanation_heading, explanation_box, source_label}) {
+        w->hide();
+    }
     return page;
+}
+
+void PaperWindow::fit_to_page() {
+    const bool explained = reviewing_ && page() == Page::paper;
+    setFixedSize(twips(window_width), twips(explained ? review_height : window_height));
+    pages->setGeometry(rect());
+    for (QWidget* w : std::initializer_list<QWidget*>{explanation_heading, explanation_box, source_label}) {
+        w->setVisible(explained);
+    }
+}
+
+void PaperWindow::show_explanation(const PaperQuestion& q) {
+    data::Recordset& settings = context().settings();
+    const bool explained = !q.explanation.trimmed().isEmpty();
+    explanation_heading->setText("解説");
+    practice::render_marked_text(explanation_box, explained ? q.explanation : practice::no_explanation_note, settings,
+                                 max_explanation_shown);
+    source_label->setText(q.source.trimmed().isEmpty() ? QString() : "根拠: " + q.source);
+    source_label->setAccessibleName(source_label->text());
+    const QColor screen = ui::colour_from_value(settings.value(data::field::screen_colour).toLongLong());
+    ui::set_back_colour(explanation_box, screen);
+    ui::set_back_colour(explanation_box->viewport(), screen);
 }
 
 QWidget* PaperWindow::build_result_page() {
@@ -403,7 +446,9 @@ void PaperWindow::show_question(int i) {
         review_info->setText(QString("あなたの解答 %1　　正解 %2　　%3")
                                  .arg(row_text(q.row_of(q.given)), row_text(right_row),
                                       q.given == 0 ? "未解答" : (q.right() ? "正解" : "不正解")));
+        show_explanation(q);
     }
+    fit_to_page();
     paint_rows();
     if (q.has_figure) {
         // Titled as the paper numbers the question, and clear of the button that ends the paper

@@ -99,6 +99,10 @@ public:
     QTreeWidget* review_list = nullptr;
     QTreeWidget* start_history = nullptr;
     QTreeWidget* result_history = nullptr;
+    // In review only: the explanation and source of the question shown.
+    QLabel* explanation_heading = nullptr;
+    ui::RichTextBox* explanation_box = nullptr;
+    QLabel* source_label = nullptr;
     QTimer clock_timer;
 
 signals:
@@ -132,6 +136,9 @@ private:
     void finish(bool timed_out);
     void note_time_spent();
     void fill_review_list();
+    // The window's height: taller while a question is reviewed, for its explanation.
+    void fit_to_page();
+    void show_explanation(const PaperQuestion& q);
     void close_figure();
     void cmd_click(int i);
     bool may_leave();
