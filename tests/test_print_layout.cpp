@@ -362,6 +362,54 @@ private slots:
         QCOMPARE(job.y(), y + 500);  // the gap after a question
     }
 
+    // The explanation and its source follow the answer line, indented like the choices, and are
+    // never printed without the answers.
+    void explanations_print_only_with_answers_data() {
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<QVariant>("explanation");
+        QTest::addColumn<QVariant>("source");
+        QTest::addColumn<QStringList>("after_choices");
+        QTest::addColumn<QList<double>>("xs");
+        const QString answer = "（例題番号：1234　正解：3）";
+        QTest::newRow("with answers") << true << QVariant("理由は[下線]\n二行目") << QVariant("航空法第1条")
+                                      << QStringList{answer, "【解説】 理由は[下線]", "二行目", "【根拠】 航空法第1条"}
+                                      << QList<double>{1300, 1300, 1650, 1300};
+        QTest::newRow("with answers, no source") << true << QVariant("理由") << QVariant()
+                                                 << QStringList{answer, "【解説】 理由"} << QList<double>{1300, 1300};
+        QTest::newRow("with answers, none") << true << QVariant() << QVariant() << QStringList{answer}
+                                            << QList<double>{1300};
+        QTest::newRow("without answers") << false << QVariant("理由") << QVariant("航空法第1条") << QStringList{}
+                                         << QList<double>{};
+        QTest::newRow("long explanation breaks at 1650")
+            << true << QVariant(kanji(60)) << QVariant() << QStringList{answer, "【解説】 " + kanji(41), kanji(19, 41)}
+            << QList<double>{1300, 1300, 1650};
+    }
+    void explanations_print_only_with_answers() {
+        QFETCH(bool, answers);
+        QFETCH(QVariant, explanation);
+        QFETCH(QVariant, source);
+        QFETCH(QStringList, after_choices);
+        QFETCH(QList<double>, xs);
+        FakeSurface surface;
+        print::PrintJob job(surface, "航空法規", [] { return fixed_now; });
+        job.print_header();
+        print::PrintQuestion q = question("本文");
+        q.explanation = explanation;
+        q.source = source;
+        job.print_question(q, answers);
+        QList<Drawn> body = surface.body();
+        QCOMPARE(body.mid(0, 6).size(), 6);
+        QCOMPARE(body[5].text, QString("5. e"));
+        QStringList got;
+        QList<double> got_xs;
+        for (const Drawn& d : body.mid(6)) {
+            got << d.text;
+            got_xs << d.x;
+        }
+        QCOMPARE(got, after_choices);
+        QCOMPARE(got_xs, xs);
+    }
+
     // Japanese text has no blanks: lines break by width alone, nothing is lost or repeated,
     // and every line but the last of a paragraph is full.
     void long_text_breaks_by_width_data() {
@@ -470,7 +518,13 @@ private slots:
         QFETCH(int, mode);
         QFETCH(int, start);
         QFETCH(QList<int>, printed);
-        testing_support::ProgramFolder folder(testing_support::sample_bank(6));
+        auto bank = testing_support::sample_bank(6);
+        for (auto& s : bank) {
+            for (auto& q : s.questions) {
+                q.explanation = "解説 " + QString::number(q.number);
+            }
+        }
+        testing_support::ProgramFolder folder(bank);
         auto connection = data::Connection::open(folder.database(), testing_support::test_password);
         auto rs = data::open_recordset(*connection, data::table::navigation);
         rs->move_to(start);
@@ -479,6 +533,7 @@ private slots:
         const int pages = print::print_question_set(*rs, mode, "空中航法", surface, [] { return fixed_now; });
         QList<int> numbers;
         int answer_lines = 0;
+        int explanations = 0;
         for (const Drawn& d : surface.body()) {
             if (d.text.startsWith("【問題")) {
                 numbers << d.text.mid(3, d.text.indexOf("】") - 3).toInt();
@@ -490,9 +545,14 @@ private slots:
                 const int n = numbers.last();
                 QCOMPARE(d.text, QString("（例題番号：%1　正解：%2）").arg(100 + n).arg(1 + n % 5));
             }
+            if (d.text.startsWith("【解説】")) {
+                ++explanations;
+                QCOMPARE(d.text, "【解説】 解説 " + QString::number(numbers.last()));
+            }
         }
         QCOMPARE(numbers, printed);
         QCOMPARE(answer_lines, print::prints_answers(mode) ? printed.size() : 0);
+        QCOMPARE(explanations, answer_lines);  // each from its own record, only with the answers
         QCOMPARE(pages, surface.page);
         QCOMPARE(surface.headers().size(), pages);
         QVERIFY(surface.headers()[0].text.contains("空中航法"));

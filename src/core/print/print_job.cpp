@@ -40,6 +40,10 @@ PrintQuestion PrintQuestion::from_record(const data::Recordset& rs) {
     q.fixed_pitch = rs.flag(data::field::fixed_pitch);
     q.example_number = rs.value(data::field::example_number);
     q.correct = rs.value(data::field::correct);
+    if (rs.has_field(data::field::explanation)) {
+        q.explanation = rs.value(data::field::explanation);
+        q.source = rs.value(data::field::source);
+    }
     return q;
 }
 
@@ -78,6 +82,13 @@ void PrintJob::print_question(const PrintQuestion& q, bool with_answers) {
         y_ += geometry::line_gap;
         surface_.draw_text(geometry::left_margin + geometry::indent, y_, *answer_line, font_);
         y_ += surface_.line_height(font_);
+        // The explanation and its source belong to the answers: never on a paper without them.
+        if (!field_text(q.explanation).trimmed().isEmpty()) {
+            print_block(BlockKind::explanation, "【解説】 " + field_text(q.explanation));
+        }
+        if (!field_text(q.source).trimmed().isEmpty()) {
+            print_block(BlockKind::explanation, "【根拠】 " + field_text(q.source));
+        }
     }
     y_ += geometry::question_gap;
 }
@@ -101,7 +112,7 @@ void PrintJob::print_paragraph(BlockKind kind, QString rest, bool& first_line) {
             print_header();
         }
         double x = geometry::left_margin;
-        if (kind == BlockKind::choice) {
+        if (kind != BlockKind::question) {
             x += geometry::indent;
         }
         if (!first_line) {

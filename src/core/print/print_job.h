@@ -71,6 +71,8 @@ struct PrintQuestion {
     bool fixed_pitch = false;
     QVariant example_number;
     QVariant correct;
+    QVariant explanation;  // printed only with the answers
+    QVariant source;
 
     static PrintQuestion from_record(const data::Recordset& rs);
 };
@@ -90,7 +92,8 @@ public:
     double y() const { return y_; }
 
 private:
-    enum class BlockKind { question, choice };
+    // An explanation block stands indented like the choices, under the answer line.
+    enum class BlockKind { question, choice, explanation };
     void print_block(BlockKind kind, const QString& text);
     void print_paragraph(BlockKind kind, QString rest, bool& first_line);
 
