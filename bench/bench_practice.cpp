@@ -7,6 +7,8 @@
 
 #include "core/common/markup.h"
 #include "core/common/question_draw.h"
+#include "gui/question/explanation_window.h"
+#include "gui/widgets/rich_text_box.h"
 #include "support/practice_run.h"
 
 using namespace testing_support;
@@ -72,6 +74,31 @@ void BM_show_question_10000_markers(benchmark::State& state) {
     show_question(state, false, false, markers_only(10000));
 }
 
+// The switch after a right answer: the next question shown and, with explanations, the 解説
+// window painted with the answered one's (about 5,000 characters with 50 marks, and a source).
+// Answers leave no study record here, so that the two differ only by the explanation.
+void answer_switch(benchmark::State& state, bool explained) {
+    auto bank = sample_bank(0);
+    for (int n = 1; n <= 400; ++n) {
+        data::BankQuestion q = sample_question(n, 1 + n % 4);
+        if (explained) {
+            q.explanation = long_question_text();
+            q.source = "航空法施行規則第176条";
+        }
+        bank[4].questions.push_back(q);
+    }
+    PracticeRun run(bank);
+    practice::PracticeWindow* w = run.choose(bank[4].table_name);
+    w->set_recording(false);
+    for (auto _ : state) {
+        run.answer_right();
+        QCoreApplication::processEvents();
+    }
+    state.counters["explanation_chars"] = double(w->explanation_window->text->document()->characterCount() - 1);
+}
+void BM_answer_switch_without_explanations(benchmark::State& state) { answer_switch(state, false); }
+void BM_answer_switch_explanations_5000_chars(benchmark::State& state) { answer_switch(state, true); }
+
 // Choosing a subject of 2,000 questions at start-up: opening the table, clearing the marks of the
 // run, counting the launch and showing the first question.
 void BM_choose_subject_of_2000(benchmark::State& state) {
@@ -121,5 +148,7 @@ BENCHMARK(BM_show_question_typical_random)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_show_question_5000_chars_50_marks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_show_question_editor_limit_all_markers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_show_question_10000_markers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_answer_switch_without_explanations)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_answer_switch_explanations_5000_chars)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_choose_subject_of_2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_random_draw_at_fill)->Arg(0)->Arg(500)->Arg(998)->Unit(benchmark::kMicrosecond);
