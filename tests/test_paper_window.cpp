@@ -24,6 +24,7 @@
 #include "core/study/study_record.h"
 #include "core/common/markup.h"
 #include "core/practice/explanation.h"
+#include "gui/question/explanation_window.h"
 #include "support/gui_helpers.h"
 #include "support/practice_run.h"
 #include "gui/widgets/colour.h"
@@ -431,6 +432,8 @@ private slots:
         }
         PracticeRun run(bank);
         run.choose(law);
+        run.answer_right();  // the practice window's 解説 is up with question 1's explanation
+        QVERIFY(run.main()->explanation_window->isVisible());
         // Every text the window shows, visible widgets only.
         auto on_screen = [](PaperWindow* w) {
             QStringList texts;
@@ -443,6 +446,7 @@ private slots:
             return texts.join("|");
         };
         sit(run, [&](PaperWindow* w) {
+            QVERIFY(!run.main()->explanation_window->isVisible());
             const int plain_height = w->height();
             QTest::mouseClick(w->cmd[PaperWindow::start], Qt::LeftButton);
             for (int i = 0; i < 3; ++i) {

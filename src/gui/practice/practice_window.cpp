@@ -225,8 +225,11 @@ void PracticeWindow::build_menu() {
         application_.exec_print_options();
     });
     // The pass waits, clock stopped, while a paper is sat; it goes on where it was.
-    connect(menu_exam, &QAction::triggered, this,
-            [this] { with_clock_stopped([this] { application_.exec_paper_window(); }); });
+    // A paper shows no explanation before it is handed in: the practice one goes too (E brings it back).
+    connect(menu_exam, &QAction::triggered, this, [this] {
+        explanation_window->hide();
+        with_clock_stopped([this] { application_.exec_paper_window(); });
+    });
     connect(menu_setting, &QAction::triggered, this, [this] {
         with_clock_stopped([this] {
             application_.exec_settings_dialog();

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/data/recordset.h"
 #include "core/data/schema.h"
@@ -79,6 +80,8 @@ void ExplanationWindow::show_explanation(const ExplanationShown& shown, data::Re
     show();
 }
 
+// Where the practice window's controls stay uncovered: above it (shorter, if need be), else beside
+// it, else the top-right corner of the screen.
 void ExplanationWindow::place() {
     const QWidget* home = parentWidget();
     QScreen* screen = home ? home->screen() : QGuiApplication::primaryScreen();
@@ -86,7 +89,26 @@ void ExplanationWindow::place() {
         return;
     }
     const QRect free = screen->availableGeometry();
-    move(free.right() - width() - 16, free.top() + 40);
+    constexpr int title_bar = 32;  // the frame is not known before the first show
+    constexpr int gap = 4;
+    constexpr int least_height = 150;
+    if (home) {
+        const QRect beside = home->frameGeometry();
+        const int above = beside.top() - free.top() - title_bar - gap;
+        if (above >= least_height) {
+            setFixedSize(window_width, std::min(window_height, above));
+            // move() places the frame, whose title bar stands above the contents.
+            move(std::max(free.left(), beside.right() - window_width), beside.top() - gap - height() - title_bar);
+            return;
+        }
+        setFixedSize(window_width, window_height);
+        if (free.right() - beside.right() >= window_width + gap) {
+            move(beside.right() + gap, beside.top() + title_bar);
+            return;
+        }
+    }
+    setFixedSize(window_width, window_height);
+    move(free.right() - width() - 16, free.top() + title_bar);
 }
 
 }  // namespace practice
