@@ -62,6 +62,7 @@ public:
         close_start = 11,
         back_to_result = 12,
         close_result = 13,
+        flagged_to_bookmarks = 14,  // 見直しの問題を★に追加, on the result page
     };
     static constexpr int no_button = 20;
 
@@ -132,6 +133,8 @@ private:
     void finish(bool timed_out);
     void note_time_spent();
     void fill_review_list();
+    void refresh_bookmark_button();
+    void bookmark_flagged_questions();
     void close_figure();
     void cmd_click(int i);
     bool may_leave();
