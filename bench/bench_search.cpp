@@ -4,7 +4,9 @@
 //   a search per keystroke       a phrase typed one character at a time, each look-up and the
 //                                repaint of the list measured on its own (the figure: its median)
 //   memory held                  the resident size with the window open less before it
-//                                (counter "extra_MB"), and what the index itself holds ("index_MB")
+//                                (counter "extra_MB", the heap trimmed before each opening), the
+//                                same once the heap the opening freed is given back ("held_MB"),
+//                                and what the index itself holds by its own count ("index_MB")
 //
 //   build/bench/bench_search --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <malloc.h>
 #include <unistd.h>
 
 #include "core/app/open_database.h"
@@ -73,10 +76,12 @@ void BM_open_search_window(benchmark::State& state) {
     }
     run->choose(data::table::law);
     double extra = 0;
+    double held = 0;
     double index = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QCoreApplication::processEvents();
+        malloc_trim(0);  // what the window before this one freed goes back, so that it is not reused unseen
         const double before = resident_mb();
         state.ResumeTiming();
         auto* window = new search::SearchWindow(run->context, run->main());
@@ -84,11 +89,14 @@ void BM_open_search_window(benchmark::State& state) {
         QCoreApplication::processEvents();  // laid out and painted once
         state.PauseTiming();
         extra = resident_mb() - before;
+        malloc_trim(0);
+        held = resident_mb() - before;
         index = double(window->index().bytes_held()) / (1024.0 * 1024.0);
         delete window;
         state.ResumeTiming();
     }
     state.counters["extra_MB"] = extra;
+    state.counters["held_MB"] = held;
     state.counters["index_MB"] = index;
 }
 

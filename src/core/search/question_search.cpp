@@ -1,6 +1,9 @@
 #include "core/search/question_search.h"
 
 #include <QChar>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -263,6 +266,11 @@ QuestionIndex QuestionIndex::build(data::Connection& connection, bool explanatio
         subject.starts.shrink_to_fit();
         subject.ids.shrink_to_fit();
     }
+#if defined(__GLIBC__)
+    // The folded subjects just freed were large; the allocator keeps such memory for reuse unless
+    // told to give it back, and the index alone is what the window should hold.
+    malloc_trim(0);
+#endif
     return index;
 }
 

@@ -284,7 +284,15 @@ std::optional<study::WeakPassRequest> Application::exec_search_window() {
     // the found questions starts.
     const bool figure_was_up = figure_ != nullptr;
     close_figure_window();
-    QPointer<search::SearchWindow> window = new search::SearchWindow(context_, main_);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);  // the index of a large bank takes a moment
+    QPointer<search::SearchWindow> window;
+    try {
+        window = new search::SearchWindow(context_, main_);
+    } catch (...) {
+        QGuiApplication::restoreOverrideCursor();
+        throw;
+    }
+    QGuiApplication::restoreOverrideCursor();
     emit search_window_shown(window);
     std::optional<study::WeakPassRequest> request;
     if (window) {
