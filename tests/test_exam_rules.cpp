@@ -13,6 +13,8 @@
 #include "core/data/schema.h"
 #include "core/exam/countdown.h"
 #include "core/exam/paper.h"
+#include "core/exam/paper_bookmarks.h"
+#include "core/study/bookmarks.h"
 #include "core/exam/paper_deal.h"
 #include "core/exam/paper_results.h"
 #include "core/exam/paper_settings.h"
@@ -248,6 +250,48 @@ private slots:
         QVERIFY(!countdown.tick(clock_at(2)));
         QCOMPARE(countdown.used(), 1);
         QCOMPARE(practice::elapsed_text(countdown.remaining()), QString("00:39:59"));
+    }
+
+    void the_flagged_questions_of_a_paper_become_bookmarks() {
+        ProgramFolder folder;
+        start_up(folder);
+        auto c = open_file(folder);
+        const QString law = data::table::law;
+        QList<qint64> ids;
+        data::Statement rows = c->prepare("select \"問題ID\" from \"航空法規\" order by \"番号\"");
+        while (rows.step()) {
+            ids << rows.column(0).toLongLong();
+        }
+        QCOMPARE(ids.size(), 5);
+        std::vector<PaperQuestion> questions;
+        for (int i = 0; i < 4; ++i) {
+            PaperQuestion q;
+            q.position = i;
+            q.correct = 1;
+            q.choice_count = 4;
+            q.rows = {0, 1, 2, 3, 4, 0};
+            q.question_id = ids[i];
+            q.has_id = i != 3;  // the last one stands for a question stored without an identity
+            questions.push_back(q);
+        }
+        Paper paper(std::move(questions));
+        paper.set_flagged(0, true);
+        paper.set_flagged(2, true);
+        paper.set_flagged(3, true);
+        paper.hand_in();
+        const QDateTime first(QDate(2026, 5, 1), QTime(9, 0));
+        study::set_bookmark(*c, law, ids[2], true, first);  // marked before the paper
+        QCOMPARE(flagged_not_bookmarked(*c, paper, law), 1);
+        QCOMPARE(bookmark_flagged(*c, paper, law, first.addDays(1)), 1);
+        QCOMPARE(study::bookmarked_questions(*c, law), (QSet<qint64>{ids[0], ids[2]}));
+        QCOMPARE(flagged_not_bookmarked(*c, paper, law), 0);
+        QCOMPARE(bookmark_flagged(*c, paper, law, first.addDays(2)), 0);
+        // Only in the paper's subject, and the earlier mark keeps its time.
+        QVERIFY(study::bookmarked_questions(*c, data::table::engineering).isEmpty());
+        data::Statement kept = c->prepare("select \"登録日時\" from \"ブックマーク\" where \"問題ID\" = ?");
+        kept.bind(1, ids[2]);
+        QVERIFY(kept.step());
+        QCOMPARE(kept.column(0).toLongLong(), first.toSecsSinceEpoch());
     }
 
     void start_up_adds_the_paper_tables_with_defaults() {

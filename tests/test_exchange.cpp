@@ -17,6 +17,7 @@
 #include "core/data/schema.h"
 #include "core/exchange/csv_table.h"
 #include "core/exchange/question_exchange.h"
+#include "core/study/bookmarks.h"
 #include "support/program_folder.h"
 
 using namespace data;
@@ -328,6 +329,10 @@ private slots:
             }
             c->exec("update " + quoted(table::law) + " set " + quoted(field::check) + " = 1 where " +
                     quoted(field::question_id) + " = 2");
+            // ★ on the question that is edited, on one left as it is and on the one left out.
+            for (int id : {1, 2, 3}) {
+                study::set_bookmark(*c, table::law, id, true, QDateTime(QDate(2026, 5, 1), QTime(9, 0)));
+            }
         }
         QTemporaryDir dir;
         ToolRun r = tool(folder, "export", dir.filePath("out"), {"--format", format});
@@ -370,6 +375,13 @@ private slots:
         QCOMPARE(questions.rbegin()->first, qint64(4));
         QCOMPARE(questions.rbegin()->second.first, QString("新しい問題"));
         QCOMPARE(record_rows_of_present_questions(folder, table::law), replace ? 4 : 6);
+        {
+            // The marks follow the identities: the edited question keeps its ★, the new one has
+            // none, the one left out keeps its own only while it stays.
+            auto c = Connection::open(folder.database(), test_password);
+            QCOMPARE(study::bookmarked_questions(*c, table::law),
+                     replace ? QSet<qint64>({1, 2}) : QSet<qint64>({1, 2, 3}));
+        }
         for (const QString& t :
              {table::communications, table::navigation, table::meteorology, table::engineering}) {
             QCOMPARE(rows_of(folder, t).size(), 3);  // read back in place, not doubled

@@ -21,6 +21,7 @@
 #include "gui/exam/paper_settings_dialog.h"
 #include "gui/exam/paper_window.h"
 #include "gui/question/figure_window.h"
+#include "core/study/bookmarks.h"
 #include "core/study/study_record.h"
 #include "core/common/markup.h"
 #include "core/practice/explanation.h"
@@ -108,7 +109,7 @@ private slots:
     void menu_item_stands_beside_the_others() {
         PracticeRun run;
         practice::PracticeWindow* main = run.choose(law);
-        QCOMPARE(menu_captions(main), (QStringList{"印刷", "科目選択", "模擬試験", "設定", "バージョン情報", "学習記録", "復習"}));
+        QCOMPARE(menu_captions(main), (QStringList{"印刷", "科目選択", "模擬試験", "設定", "バージョン情報", "学習記録", "復習", "問題検索"}));
     }
 
     void start_screen_tells_the_paper() {
@@ -383,6 +384,49 @@ private slots:
         if (kept) {
             QCOMPARE(papers[0].seconds_used, 60);
         }
+    }
+
+    void flagged_questions_become_bookmarks_from_the_review() {
+        PracticeRun run;
+        run.choose(law);
+        QSet<qint64> flagged;
+        sit(run, [&](PaperWindow* w) {
+            QTest::mouseClick(w->cmd[PaperWindow::start], Qt::LeftButton);
+            for (int i : {0, 2}) {
+                w->question_list->setCurrentRow(i);
+                w->review_flag->setFocus();
+                QTest::keyClick(w->review_flag, Qt::Key_Space);
+                flagged.insert(w->paper()->question(i).question_id);
+            }
+            run.messages.queue(ui::MessageAnswer::yes);
+            QTest::mouseClick(w->cmd[PaperWindow::hand_in], Qt::LeftButton);
+            QCOMPARE(w->page(), Page::result);
+            ui::ColourButton* button = w->cmd[PaperWindow::flagged_to_bookmarks];
+            QVERIFY(button->isVisible());
+            QVERIFY(button->isEnabled());
+            QCOMPARE(button->accessibleName(), QString("見直しの問題を★に追加"));
+            QVERIFY(button->accessibleDescription().contains("2 問"));
+            QVERIFY(study::bookmarked_questions(*run.context.db_connection, law).isEmpty());
+            // By keyboard: the button takes the focus and Enter presses it.
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Return);
+            QVERIFY(!button->isEnabled());  // nothing more to add
+        });
+        QCOMPARE(flagged.size(), 2);
+        auto c = data::Connection::open(run.folder.database(), test_password);
+        QCOMPARE(study::bookmarked_questions(*c, law), flagged);
+    }
+
+    void a_paper_without_flags_has_nothing_to_bookmark() {
+        PracticeRun run;
+        run.choose(law);
+        sit(run, [&](PaperWindow* w) {
+            QTest::mouseClick(w->cmd[PaperWindow::start], Qt::LeftButton);
+            run.messages.queue(ui::MessageAnswer::yes);
+            QTest::mouseClick(w->cmd[PaperWindow::hand_in], Qt::LeftButton);
+            QCOMPARE(w->page(), Page::result);
+            QVERIFY(!w->cmd[PaperWindow::flagged_to_bookmarks]->isEnabled());
+        });
     }
 
     void review_shows_given_and_right_answer_with_figure() {

@@ -24,6 +24,7 @@ std::unique_ptr<data::Recordset> open_pass_questions(data::Connection& connectio
             questions->keep_only(data::field::question_id, setup.questions);
             break;
         case PassSetup::Kind::review:
+        case PassSetup::Kind::found:
             questions = data::open_recordset(connection, subject);
             reset_marks(connection, *questions, MarkReset::wrong_and_skipped);
             questions->keep_in_order(data::field::question_id, setup.review_order);

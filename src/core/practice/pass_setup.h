@@ -20,6 +20,7 @@ struct PassSetup {
         weak,         // the questions 学習記録 listed as weak
         review,       // the questions due for review, most overdue first
         bookmarked,   // the questions marked ★
+        found,        // questions found by 問題検索, the chosen one first
     };
     Kind kind = Kind::whole;
     // Number order, or a random draw with the answer rows shuffled. The skipped questions of a
@@ -27,10 +28,10 @@ struct PassSetup {
     // subject is chosen again.
     bool order_by_number = true;
     QSet<qint64> questions;  // the identities a weak or ★ pass holds
-    QList<qint64> review_order;  // the identities a review pass holds, in the order dealt
+    QList<qint64> review_order;  // the identities a review or found pass holds, in the order dealt
 
     // Whether the questions are dealt one after the other as the set stands, not drawn.
-    bool dealt_in_sequence() const { return order_by_number || kind == Kind::review; }
+    bool dealt_in_sequence() const { return order_by_number || kind == Kind::review || kind == Kind::found; }
 };
 
 // The question set a pass of `setup` runs over, its marks put back as that kind of pass wants:

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -28,6 +29,9 @@ struct WeakPassRequest {
     QString subject;
     QSet<qint64> questions;
     bool bookmarked = false;  // the ★ questions rather than the weak ones
+    // Set for a pass of questions found by 問題検索: the identities in the order dealt, the
+    // chosen one first (`questions` is then not read).
+    QList<qint64> found_order = {};
 };
 
 // Adds one row to the record. A single statement: on its own it is its own transaction, inside

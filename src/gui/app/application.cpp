@@ -21,6 +21,7 @@
 #include "gui/shell/task_icon.h"
 #include "gui/shell/version_window.h"
 #include "gui/study/study_window.h"
+#include "gui/search/search_window.h"
 #include "gui/widgets/focus_style.h"
 #include "gui/widgets/message_box.h"
 #include "gui/widgets/resources.h"
@@ -270,6 +271,32 @@ std::optional<study::WeakPassRequest> Application::exec_study_window() {
     if (window) {
         // The window deletes itself on close; what it was asked for is taken just before.
         connect(window, &QDialog::finished, this, [&request, w = window.data()] { request = w->weak_pass(); });
+        window->exec();
+    }
+    if (figure_was_up && !request && main_ && session_.question_rs) {
+        show_figure_window();
+    }
+    return request;
+}
+
+std::optional<study::WeakPassRequest> Application::exec_search_window() {
+    // As for 学習記録: the practice figure would cover the window; it comes back unless a pass of
+    // the found questions starts.
+    const bool figure_was_up = figure_ != nullptr;
+    close_figure_window();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);  // the index of a large bank takes a moment
+    QPointer<search::SearchWindow> window;
+    try {
+        window = new search::SearchWindow(context_, main_);
+    } catch (...) {
+        QGuiApplication::restoreOverrideCursor();
+        throw;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    emit search_window_shown(window);
+    std::optional<study::WeakPassRequest> request;
+    if (window) {
+        connect(window, &QDialog::finished, this, [&request, w = window.data()] { request = w->found_pass(); });
         window->exec();
     }
     if (figure_was_up && !request && main_ && session_.question_rs) {

@@ -43,6 +43,10 @@ class PrintOptionsDialog;
 class PrintingWindow;
 }  // namespace print
 
+namespace search {
+class SearchWindow;
+}  // namespace search
+
 namespace study {
 class StudyWindow;
 }  // namespace study
@@ -123,6 +127,7 @@ public:
     // 学習記録, modal over the practice window, with its figures up to the state's today. Gives the
     // weak-question pass asked for there, if one was.
     std::optional<study::WeakPassRequest> exec_study_window() override;
+    std::optional<study::WeakPassRequest> exec_search_window() override;
 
     // The notification-area icon that stands in for the minimised practice window. False when
     // the desktop offers no notification area: the window then stays minimised as usual, so
@@ -146,6 +151,7 @@ signals:
     void question_editor_shown(editor::QuestionEditor* editor);
     void version_window_shown(shell::VersionWindow* window);
     void study_window_shown(study::StudyWindow* window);
+    void search_window_shown(search::SearchWindow* window);
     void paper_window_shown(exam::PaperWindow* window);
     void print_options_shown(print::PrintOptionsDialog* dialog);
     void printing_shown(print::PrintingWindow* window);

@@ -16,6 +16,7 @@
 #include "core/data/data_error.h"
 #include "core/data/recordset.h"
 #include "core/data/schema.h"
+#include "core/exam/paper_bookmarks.h"
 #include "core/exam/paper_results.h"
 #include "gui/exam/paper_settings_dialog.h"
 #include "core/common/elapsed_clock.h"
@@ -299,6 +300,7 @@ QWidget* PaperWindow::build_result_page() {
     result_history = make_table(page, {"実施日時", "得点", "合否", "所要時間"}, "これまでの成績");
     result_history->setObjectName("result_history");
     result_history->setGeometry(twips_rect(9120, 1920, 5250, 5280));
+    make_button(flagged_to_bookmarks, "見直しの問題を★に追加", page, twips_rect(480, 7440, 3600, 495));
     make_button(close_result, "閉じる", page, twips_rect(11670, 7440, 2700, 495));
     return page;
 }
@@ -577,12 +579,45 @@ void PaperWindow::finish(bool by_timeout) {
     reviewing_ = true;
     refresh_question_list();
     fill_review_list();
+    refresh_bookmark_button();
     fill_history(result_history);
     cmd[hand_in]->hide();
     cmd[back_to_result]->show();
     countdown_label->setText("終了");
     pages->setCurrentIndex(int(Page::result));
     review_list->setCurrentItem(review_list->topLevelItem(0));
+    review_list->setFocus();
+}
+
+// The button says how many flagged questions it would mark, and is off when there are none.
+void PaperWindow::refresh_bookmark_button() {
+    ui::ColourButton* button = cmd[flagged_to_bookmarks];
+    int waiting = 0;
+    try {
+        waiting = paper_ ? flagged_not_bookmarked(*context().db_connection, *paper_,
+                                                  application_.session().current_subject)
+                         : 0;
+    } catch (const data::DataError&) {
+        waiting = 0;
+    }
+    button->setEnabled(waiting > 0);
+    const QString about = waiting > 0 ? QString("見直しの印を付けた %1 問を★（ブックマーク）に追加します").arg(waiting)
+                                      : QString("★に追加する見直しの問題はありません");
+    button->setAccessibleDescription(about);
+    button->setToolTip(" " + about + " ");
+}
+
+void PaperWindow::bookmark_flagged_questions() {
+    app::AppContext& s = context();
+    if (!paper_ || !reviewing_) {
+        return;
+    }
+    try {
+        bookmark_flagged(*s.db_connection, *paper_, application_.session().current_subject, s.now());
+    } catch (const data::DataError&) {
+        ui::inform(this, "★に追加できませんでした  ");
+    }
+    refresh_bookmark_button();
     review_list->setFocus();
 }
 
@@ -632,6 +667,9 @@ void PaperWindow::cmd_click(int i) {
             pages->setCurrentIndex(int(Page::result));
             review_list->setCurrentItem(review_list->topLevelItem(current_));
             review_list->setFocus();
+            break;
+        case flagged_to_bookmarks:
+            bookmark_flagged_questions();
             break;
         case close_start:
         case close_result:

@@ -62,6 +62,7 @@ public:
         close_start = 11,
         back_to_result = 12,
         close_result = 13,
+        flagged_to_bookmarks = 14,  // 見直しの問題を★に追加, on the result page
     };
     static constexpr int no_button = 20;
 
@@ -139,6 +140,8 @@ private:
     // The window's height: taller while a question is reviewed, for its explanation.
     void fit_to_page();
     void show_explanation(const PaperQuestion& q);
+    void refresh_bookmark_button();
+    void bookmark_flagged_questions();
     void close_figure();
     void cmd_click(int i);
     bool may_leave();

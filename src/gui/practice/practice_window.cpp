@@ -202,6 +202,15 @@ void PracticeWindow::build_menu() {
         }
     });
     menu_review = add("menu_review", "復習");
+    menu_search = add("menu_search", "問題検索");
+    // A question chosen among the results starts a pass of the results of its subject.
+    connect(menu_search, &QAction::triggered, this, [this] {
+        std::optional<study::WeakPassRequest> found;
+        with_clock_stopped([&] { found = application_.exec_search_window(); });
+        if (found) {
+            start_weak_pass(*found);
+        }
+    });
     bookmark = new QCheckBox("★", menuBar());
     bookmark->setObjectName("bookmark");
     bookmark->setAccessibleName("★ ブックマーク（キー B）");

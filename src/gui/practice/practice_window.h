@@ -95,6 +95,7 @@ public:
     QAction* menu_question = nullptr;
     QAction* menu_study = nullptr;
     QAction* menu_review = nullptr;
+    QAction* menu_search = nullptr;
     // ★: marks the question shown, kept by its identity (key B).
     QCheckBox* bookmark = nullptr;
     QAction* menu_import = nullptr;

@@ -85,6 +85,10 @@ void PracticeWindow::start_pass(const PassSetup& setup) {
         lbl[8]->setText("★の問題を練習しています");
         lbl[8]->show();
     }
+    if (setup.kind == PassSetup::Kind::found) {
+        lbl[8]->setText("検索した問題を練習しています");
+        lbl[8]->show();
+    }
     if (setup.kind == PassSetup::Kind::review) {
         lbl[8]->setText("復習の時期が来た問題を練習しています");
         lbl[8]->show();
@@ -107,6 +111,10 @@ void PracticeWindow::start_weak_pass(const study::WeakPassRequest& request) {
     setup.kind = request.bookmarked ? PassSetup::Kind::bookmarked : PassSetup::Kind::weak;
     setup.order_by_number = s.settings().flag(data::field::question_order);
     setup.questions = request.questions;
+    if (!request.found_order.isEmpty()) {
+        setup.kind = PassSetup::Kind::found;
+        setup.review_order = request.found_order;
+    }
     cmd[6]->show();
     start_pass(setup);
 }

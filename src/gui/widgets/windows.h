@@ -64,6 +64,8 @@ public:
     virtual void exec_paper_window() = 0;
     virtual int exec_version_window() = 0;
     virtual std::optional<study::WeakPassRequest> exec_study_window() = 0;
+    // 問題検索, modal: set when a found question was chosen to be practised.
+    virtual std::optional<study::WeakPassRequest> exec_search_window() = 0;
 
     virtual bool show_task_icon() = 0;
     virtual void close_task_icon() = 0;
