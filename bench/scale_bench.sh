@@ -17,3 +17,7 @@ for _ in $(seq "$repetitions"); do
     /usr/bin/time -f "peak resident memory (time -v): %M KB, %e s" \
         "$build/bench/bench_scale" --choose-once="$work"
 done
+# The mock paper on the sample-sized and the 30,000-question subject (makes its own large bank).
+"$build/bench/bench_paper" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
+# Launch to splash, sample against large, under Xvfb.
+"$(dirname "$0")/splash_scale.sh" "$((repetitions * 2 + 1))" "$build"

@@ -6,6 +6,7 @@
 
 #include "core/app/app_context.h"
 #include "gui/app/application.h"
+#include "gui/app/start_form.h"
 #include "core/app/open_database.h"
 #include "core/app/shutdown.h"
 #include "core/data/compaction.h"
@@ -170,6 +171,57 @@ private slots:
                  QString("問題データベースが壊れているため起動できません。\nファイルには何も書き込んでいません  "));
         QVERIFY(!application.splash());
         QCOMPARE(file_bytes(folder.database()), before);
+    }
+
+    // The check of every page runs while the splash stands, but nothing waits for it to write:
+    // neither the later tables an older file is given at start-up, nor the removal of a
+    // maintenance's working copies. A damage the check alone finds leaves the folder as it was,
+    // whether the splash's time was up before the verdict or not.
+    void start_up_writes_nothing_before_the_checks_verdict_data() {
+        QTest::addColumn<bool>("older_file");
+        QTest::addColumn<bool>("splash_time_up");
+        QTest::newRow("current layout") << false << false;
+        QTest::newRow("a file from before the mock paper, which start-up gives its tables") << true << false;
+        QTest::newRow("the same, the splash's time up first") << true << true;
+    }
+    void start_up_writes_nothing_before_the_checks_verdict() {
+        QFETCH(bool, older_file);
+        QFETCH(bool, splash_time_up);
+        ProgramFolder folder(sample_bank(40));
+        if (older_file) {
+            run_sql_on(folder.database(), "drop table 模擬試験設定; drop table 模擬試験結果");
+        }
+        QVERIFY(flip_page(folder.database(), QFileInfo(folder.database()).size() / page_size_of(folder.database())));
+        QFile leftover(folder.file(data::compacted_copy_name));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write("left by a maintenance cut short");
+        leftover.close();
+        // The database's bytes and the working copy's: the folder also holds the single-copy lock.
+        const QByteArray before = file_bytes(folder.database());
+        MessageRecorder messages;
+        app::AppContext context(folder.path());
+        app::Application application(context);
+        QObject::connect(&application, &app::Application::subject_form_shown, [] { QFAIL("the chooser was shown"); });
+        bool time_up = false;
+        if (splash_time_up) {
+            // The splash's two seconds are cut to nothing once it stands, long before the verdict
+            // (the check's own connection alone derives the key for some tens of milliseconds).
+            QTimer::singleShot(0, [&application, &time_up] {
+                if (app::StartForm* splash = application.splash()) {
+                    QObject::connect(&splash->timer, &QTimer::timeout, [&time_up] { time_up = true; });
+                    splash->timer.start(0);
+                }
+            });
+        }
+        QVERIFY(!application.start());
+        QCOMPARE(time_up, splash_time_up);
+        QCOMPARE(messages.shown().size(), 1);
+        QCOMPARE(messages.shown()[0].text,
+                 QString("問題データベースが壊れているため起動できません。\nファイルには何も書き込んでいません  "));
+        QVERIFY(!application.splash());
+        QVERIFY(!context.db_connection);
+        QCOMPARE(file_bytes(folder.database()), before);
+        QCOMPARE(file_bytes(folder.file(data::compacted_copy_name)), QByteArray("left by a maintenance cut short"));
     }
 
     void the_shutdown_keeps_a_damaged_file_as_it_is() {

@@ -20,6 +20,7 @@
 #include "core/data/connection.h"
 #include "core/data/data_error.h"
 #include "core/data/schema.h"
+#include "core/data/sqlite_api.h"
 #include "support/damage.h"
 #include "support/program_folder.h"
 
@@ -124,6 +125,21 @@ QString questions_in(const QString& database, const QString& password) {
     } catch (const data::DataError&) {
         return QString();
     }
+}
+
+// Whether the file opens with `password` when the key derivation is cut to a single round: only a
+// raw key, which is used as it stands, still opens then.
+bool opens_without_derivation(const QString& database, const QString& password) {
+    sqlite3* db = nullptr;
+    const QByteArray key = password.toUtf8();
+    const bool opened =
+        sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK &&
+        sqlite3_exec(db, "pragma cipher_page_size = 4096", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "pragma kdf_iter = 1", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return opened;
 }
 
 QStringList entries(const QString& folder) {
@@ -254,7 +270,8 @@ private slots:
         // the user's settings, and the template's password no longer opens it.
         const QString template_password = password_in(machine.template_file("soranote.ini"));
         const QString password = password_in(machine.user_file("soranote.ini"));
-        QVERIFY(QRegularExpression("^[0-9a-f]{64}$").match(password).hasMatch());
+        QVERIFY2(QRegularExpression("^x'[0-9a-f]{64}'$").match(password).hasMatch(), qPrintable(password));
+        QVERIFY(opens_without_derivation(machine.user_file("kesp2010.dat"), password));
         QVERIFY(password != template_password);
         const QString questions = questions_in(machine.template_file("kesp2010.dat"), template_password);
         QVERIFY(!questions.isEmpty());
@@ -362,6 +379,77 @@ private slots:
         QCOMPARE(marked.column(0).toInt(), 0);
         QCOMPARE(entries(machine.user), QStringList({"kesp2010.dat", "soranote.ini"}));
         QCOMPARE(mode_of(machine.user_file("kesp2010.dat")), mode_t(0600));
+    }
+
+    // A copy keyed by an earlier version with its own random password, put through the key
+    // derivation, moves to the same digits as a raw key on its next start, its record kept; a move
+    // cut short at either step is finished or begun again by the start after. A password of the
+    // user's own choosing is left as it is.
+    void a_derived_key_becomes_a_raw_key_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("stopped");
+        QTest::addColumn<QString>("expected");
+        const QString hex = QString("0123456789abcdef").repeated(4);
+        const QString raw = "x'" + hex + "'";
+        QTest::newRow("not begun") << hex << "none" << raw;
+        QTest::newRow("stopped with the new copy made") << hex << "copy made" << raw;
+        QTest::newRow("stopped with the settings switched") << hex << "settings switched" << raw;
+        QTest::newRow("a raw key already") << raw << "none" << raw;
+        QTest::newRow("a password of the user's") << "mein Kennwort" << "none" << "mein Kennwort";
+    }
+    void a_derived_key_becomes_a_raw_key() {
+        QFETCH(QString, password);
+        QFETCH(QString, stopped);
+        QFETCH(QString, expected);
+        Machine machine;
+        QVERIFY(QDir().mkpath(machine.user));
+        const QString database = machine.user_file("kesp2010.dat");
+        QVERIFY(QFile::copy(machine.template_file("kesp2010.dat"), database));
+        QVERIFY(QFile::copy(machine.template_file("soranote.ini"), machine.user_file("soranote.ini")));
+        set_mode(database, 0600);
+        testing_support::run_sql_on(database, "update 航空法規 set チェック = 1");
+        data::Connection::open(database, test_password)->rekey(password);
+        QSettings(machine.user_file("soranote.ini"), QSettings::IniFormat).setValue("database/password", password);
+        const QString moved = machine.user_file("kesp2010.dat.rekey");
+        if (stopped != "none") {
+            QVERIFY(QFile::copy(database, moved));
+            data::Connection::open(moved, password)->rekey(expected);
+            set_mode(moved, 0600);
+        }
+        if (stopped == "settings switched") {
+            QSettings(machine.user_file("soranote.ini"), QSettings::IniFormat).setValue("database/password", expected);
+        }
+        const QByteArray before = read_all(database);
+        std::unique_ptr<SingleInstance> lock;
+        QCOMPARE(claim_data_folder(machine.choose(), lock), ClaimOutcome::ready);
+        lock.reset();
+        QCOMPARE(password_in(machine.user_file("soranote.ini")), expected);
+        QCOMPARE(opens_without_derivation(database, expected), expected.startsWith("x'"));
+        if (expected == password) {
+            QCOMPARE(read_all(database), before);  // not touched
+        }
+        auto c = data::Connection::open(database, expected);
+        data::Statement unmarked = c->prepare("select count(*) from 航空法規 where チェック = 0");
+        QVERIFY(unmarked.step());
+        QCOMPARE(unmarked.column(0).toInt(), 0);
+        QCOMPARE(entries(machine.user), QStringList({"kesp2010.dat", "soranote.ini"}));
+        QCOMPARE(mode_of(database), mode_t(0600));
+        AppContext context(machine.user);
+        QCOMPARE(open_question_database(context), OpenOutcome::opened);
+    }
+
+    // A user's copy whose first page is damaged is refused as damaged, not as a wrong password:
+    // the later pages are checked under the raw key as well as under a derived one.
+    void a_damaged_first_page_of_a_users_copy_is_damage() {
+        Machine machine;
+        std::unique_ptr<SingleInstance> lock;
+        QCOMPARE(claim_data_folder(machine.choose(), lock), ClaimOutcome::ready);
+        lock.reset();
+        QVERIFY(testing_support::flip_bytes(machine.user_file("kesp2010.dat"), 2048));  // inside the 4 KB first page
+        AppContext context(machine.user);
+        QString reason;
+        QCOMPARE(open_question_database(context, &reason), OpenOutcome::damaged);
+        QCOMPARE(reason, QString("先頭のページが壊れています"));
     }
 
     // A program folder this user may not change (a read-only copy) is a template: the user gets

@@ -8,7 +8,9 @@
 #include "core/data/compaction.h"
 #include "core/data/connection.h"
 #include "core/data/data_error.h"
+#include "core/common/answer_key.h"
 #include "core/data/paper_tables.h"
+#include "core/data/question_reading.h"
 #include "core/data/recordset.h"
 #include "core/data/schema.h"
 #include "core/exam/countdown.h"
@@ -47,6 +49,44 @@ QString clock_at(int seconds_after_ten) {
 
 std::unique_ptr<data::Connection> open_file(const ProgramFolder& folder) {
     return data::Connection::open(folder.database(), test_password);
+}
+
+// The identity of the question at `position` of a question set.
+qint64 id_at(const data::Recordset& questions, int position) {
+    return questions.value_at(position, data::field::question_id).toLongLong();
+}
+
+// The identity of the question in the file's row `rowid`.
+qint64 id_of_row(data::Connection& connection, const QString& subject, qint64 rowid) {
+    data::Statement read = connection.prepare("select " + data::quoted(data::field::question_id) + " from " +
+                                              data::quoted(subject) + " where rowid = ?");
+    read.bind(1, rowid);
+    return read.step() ? read.column(0).toLongLong() : -1;
+}
+
+// The deal as it was made over the whole subject's cursor, kept here as the measure of the one
+// that reads only the questions it deals: the dealable positions of the cursor, drawn, read, then
+// each question's rows shuffled.
+std::vector<PaperQuestion> deal_over_the_whole_subject(const data::Recordset& questions, int wanted,
+                                                       practice::RandomSource& random) {
+    std::vector<int> dealable;
+    for (int position = 0; position < questions.record_count(); ++position) {
+        const QVariant fifth = questions.value_at(position, data::field::choice(5));
+        const int choices = fifth.isNull() || fifth.toString().isEmpty() ? 4 : 5;
+        if (practice::answer_key(questions.value_at(position, data::field::correct), choices) != 0) {
+            dealable.push_back(position);
+        }
+    }
+    std::vector<PaperQuestion> paper;
+    for (int drawn : draw_positions(int(dealable.size()), wanted, random)) {
+        PaperQuestion q;
+        static_cast<practice::DealtQuestion&>(q) = data::read_question(questions, dealable[size_t(drawn)]);
+        paper.push_back(std::move(q));
+    }
+    for (PaperQuestion& q : paper) {
+        practice::shuffle_rows(q, random);
+    }
+    return paper;
 }
 
 // Opens the folder's database as start-up does, and closes it again.
@@ -205,21 +245,96 @@ private slots:
         ProgramFolder folder(bank);
         auto connection = open_file(folder);
         auto questions = data::open_recordset(*connection, subject.table_name);
-        const std::vector<int> dealable = dealable_positions(*questions);
+        const PaperBank paper_bank = read_paper_bank(*connection, subject.table_name);
+        QCOMPARE(paper_bank.subject_size, 6);
+        // Where each dealable question stands in the subject's order.
+        std::vector<int> dealable;
+        std::set<qint64> dealable_ids;
+        for (const qint64 rowid : paper_bank.dealable) {
+            const qint64 id = id_of_row(*connection, subject.table_name, rowid);
+            dealable_ids.insert(id);
+            int position = 0;
+            while (position < questions->record_count() && id_at(*questions, position) != id) {
+                ++position;
+            }
+            dealable.push_back(position);
+        }
         QCOMPARE(dealable, (std::vector<int>{0, 2, 3, 5}));
         for (unsigned seed = 1; seed <= 20; ++seed) {
             SeededRandom random(seed);
-            const std::vector<PaperQuestion> paper = deal_paper(*questions, dealable, 10, random);
-            QCOMPARE(int(paper.size()), 4);
-            std::set<int> positions;
-            for (const PaperQuestion& q : paper) {
-                positions.insert(q.position);
+            const DealtPaper paper = deal_paper(*connection, subject.table_name, paper_bank, 10, random);
+            QCOMPARE(int(paper.questions.size()), 4);
+            QCOMPARE(paper.rows->record_count(), 4);
+            std::set<qint64> ids;
+            for (const PaperQuestion& q : paper.questions) {
+                QCOMPARE(id_at(*paper.rows, q.position), q.question_id);
+                ids.insert(q.question_id);
                 QVERIFY(q.answerable());
-                QCOMPARE(q.correct, subject.questions[size_t(q.position)].correct);
+                int in_subject = 0;
+                while (id_at(*questions, in_subject) != q.question_id) {
+                    ++in_subject;
+                }
+                QCOMPARE(q.correct, subject.questions[size_t(in_subject)].correct);
                 const std::set<int> rows(q.rows.begin() + 1, q.rows.begin() + 1 + q.choice_count);
                 QCOMPARE(rows, (std::set<int>{1, 2, 3, 4, 5}));
             }
-            QCOMPARE(positions, (std::set<int>{0, 2, 3, 5}));
+            QCOMPARE(ids, dealable_ids);
+        }
+    }
+
+    // The deal reads only the questions it deals, and deals exactly what the deal over the whole
+    // subject's cursor dealt for the same chance: the same questions in the same order, the same
+    // rows, whatever the numbers (repeated, missing, text) and however many are asked for.
+    void the_deal_equals_the_deal_over_the_whole_subject_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("wanted");
+        QTest::newRow("numbered in order") << "" << 10;
+        QTest::newRow("fewer than wanted") << "" << 60;
+        QTest::newRow("repeated, missing and text numbers, unusable answers")
+            << "update 航空法規 set 番号 = 7 where 番号 % 5 = 0; update 航空法規 set 番号 = null where 番号 % 7 = 3; "
+               "update 航空法規 set 番号 = '1' || 番号 where 番号 % 11 = 4; "
+               "update 航空法規 set 正解 = 0 where rowid % 6 = 1; update 航空法規 set \"5\" = '' where rowid % 4 = 2"
+            << 25;
+    }
+    void the_deal_equals_the_deal_over_the_whole_subject() {
+        QFETCH(QString, change);
+        QFETCH(int, wanted);
+        ProgramFolder folder(testing_support::sample_bank(50));
+        auto connection = open_file(folder);
+        if (!change.isEmpty()) {
+            connection->exec(change);
+        }
+        const QString subject = data::table::law;
+        auto questions = data::open_recordset(*connection, subject);
+        const PaperBank paper_bank = read_paper_bank(*connection, subject);
+        QCOMPARE(paper_bank.subject_size, questions->record_count());
+        for (unsigned seed = 1; seed <= 10; ++seed) {
+            SeededRandom before(seed);
+            SeededRandom now(seed);
+            const std::vector<PaperQuestion> expected = deal_over_the_whole_subject(*questions, wanted, before);
+            const DealtPaper dealt = deal_paper(*connection, subject, paper_bank, wanted, now);
+            QCOMPARE(dealt.questions.size(), expected.size());
+            QVERIFY(expected.size() > 0);
+            for (size_t i = 0; i < expected.size(); ++i) {
+                const PaperQuestion& e = expected[i];
+                const PaperQuestion& q = dealt.questions[i];
+                // The figure window finds the question's own row at its position.
+                QCOMPARE(id_at(*dealt.rows, q.position), id_at(*questions, e.position));
+                QCOMPARE(q.position, int(i));
+                QCOMPARE(q.question_id, e.question_id);
+                QCOMPARE(q.has_id, e.has_id);
+                QCOMPARE(q.text, e.text);
+                QCOMPARE(q.choices, e.choices);
+                QCOMPARE(q.choice_count, e.choice_count);
+                QCOMPARE(q.correct, e.correct);
+                QCOMPARE(q.fixed_pitch, e.fixed_pitch);
+                QCOMPARE(q.number, e.number);
+                QCOMPARE(q.example_number, e.example_number);
+                QCOMPARE(q.has_figure, e.has_figure);
+                QCOMPARE(q.rows, e.rows);
+            }
+            // Both drew as much from the chance.
+            QCOMPARE(now.fraction(), before.fraction());
         }
     }
 

@@ -231,8 +231,22 @@ private slots:
             QVERIFY(context.settings_rs);
         }
 
-        run_shutdown(context);
+        QStringList phases;
+        run_shutdown(context, {}, [&](ShutdownPhase phase) { phases << shutdown_phase_text(phase); });
 
+        // What a window is told as each part begins (a compaction a folder stands in the way of
+        // is begun all the same).
+        QStringList told;
+        if (!closed_before && (editor_opened || launches > launch_limit)) {
+            told << "データベースを確かめています";
+        }
+        if (renumbers) {
+            told << "問題番号を付け直しています";
+        }
+        if (compacts || in_the_way == "folder kesp_temp.mdb") {
+            told << "データベースを整理しています";
+        }
+        QCOMPARE(phases, told);
         QVERIFY(!context.settings_rs && !context.db_connection);
         QCOMPARE(database_problem(folder.database(), test_password), QString());
         auto c = open(folder);

@@ -10,6 +10,7 @@
 #include "core/data/database_builder.h"
 #include "core/data/schema.h"
 #include "core/common/markup.h"
+#include "gui/practice/exit_window.h"
 #include "gui/practice/practice_window.h"
 #include "gui/question/explanation_window.h"
 #include "gui/practice/result_form.h"
@@ -60,6 +61,60 @@ class TestPracticeWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    // A long exit maintenance leaves a small window up that says what is being done, in the
+    // colours it is given, named for screen readers; it goes when the maintenance is over. A
+    // shutdown with nothing to maintain is over before the window would show.
+    void the_exit_maintenance_says_what_it_does_data() {
+        QTest::addColumn<bool>("maintenance_due");
+        QTest::addColumn<int>("show_after_ms");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("after the editor")
+            << true << 0
+            << QStringList{"データベースを確かめています", "問題番号を付け直しています", "データベースを整理しています"};
+        QTest::newRow("nothing to maintain") << false << 300 << QStringList{};
+    }
+    void the_exit_maintenance_says_what_it_does() {
+        QFETCH(bool, maintenance_due);
+        QFETCH(int, show_after_ms);
+        QFETCH(QStringList, steps);
+        PracticeRun run;
+        run.choose(law);
+        run.main()->discard();
+        run.session.close_question_rs();
+        run.context.maintenance_due = maintenance_due;
+        const QColor back(12, 34, 56);
+        const QColor text(250, 240, 200);
+        int shown = 0;
+        QStringList seen;
+        auto spoken = [](QObject* o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); };
+        practice::run_shutdown_with_feedback(run.context, back, text, show_after_ms, [&](practice::ExitWindow& window) {
+            ++shown;
+            QVERIFY(window.isVisible());
+            QCOMPARE(window.caption->text(), QString("終了の処理をしています…"));
+            QCOMPARE(spoken(window.caption), QString("終了の処理をしています…"));
+            QCOMPARE(window.palette().color(QPalette::Window), back);
+            QCOMPARE(window.caption->palette().color(QPalette::WindowText), text);
+            if (!window.step->text().isEmpty()) {
+                seen << window.step->text();
+            }
+            QObject::connect(&window, &practice::ExitWindow::step_shown, [&seen, &window, spoken](const QString& step) {
+                seen << step;
+                QCOMPARE(spoken(window.step), "終了の処理をしています… " + step);
+            });
+            // The user cannot close it while the maintenance runs.
+            window.close();
+            QVERIFY(window.isVisible());
+        });
+        QCOMPARE(shown, steps.isEmpty() ? 0 : 1);
+        QCOMPARE(seen, steps);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            QVERIFY(!qobject_cast<practice::ExitWindow*>(w));
+        }
+        QVERIFY(!run.context.db_connection);
+        auto c = data::Connection::open(run.folder.database(), test_password);
+        QVERIFY(c->intact());
+    }
+
     void pass_start_clears_marks_and_counts_the_launch() {
         PracticeRun run;
         run_sql(run, "update 航空法規 set チェック = 1, スキップ = 1");

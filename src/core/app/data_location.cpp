@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 #include <array>
 #include <functional>
@@ -99,11 +100,21 @@ bool copy_private(const QString& from, const QString& to, const std::function<bo
     return ok;
 }
 
-// 256 bits from the system's source of randomness, as text for the settings file.
-QString fresh_password() {
+// 256 bits from the system's source of randomness, as hexadecimal text.
+QString fresh_hex() {
     std::array<quint32, 8> words{};
     QRandomGenerator::system()->fillRange(words.data(), words.size());
     return QByteArray(reinterpret_cast<const char*>(words.data()), sizeof words).toHex();
+}
+
+// A random key as the settings file holds it: SQLCipher's raw form, used as the key itself. The
+// 64,000 rounds of key derivation that make a guessed password expensive buy nothing for 256
+// random bits, and they are most of the start's work on a small bank.
+QString fresh_password() { return "x'" + fresh_hex() + "'"; }
+
+bool is_plain_hex_key(const QString& password) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    return hex.match(password).hasMatch();
 }
 
 bool set_password(const QString& ini_path, const QString& password) {
@@ -142,7 +153,9 @@ bool flush_folder(const QString& folder) {
 }
 
 // A user's copy made before copies had passwords of their own is still under the template's: it
-// gets its own now. The copy under the new password is made first under a working name; then the
+// gets its own now, a random raw key. A copy keyed by an earlier version with its own random
+// password (64 hexadecimal digits, put through the key derivation) moves to the same digits as a
+// raw key. The copy under the new key is made first under a working name; then the
 // settings take the new password; then that copy replaces the database. A start that finds the
 // working copy finishes the move when the settings already open it and the database does not,
 // and otherwise removes it, so every stop leaves a database its settings open. Until the settings
@@ -166,14 +179,21 @@ QString move_to_own_password(const DataLocation& where, const std::optional<QStr
             QFile::remove(moved + "-journal");
         }
     }
-    if (!password || !template_password || *password != *template_password) {
+    if (!password) {
         return QString();
     }
-    const QString fresh = fresh_password();
+    QString fresh;
+    if (template_password && *password == *template_password) {
+        fresh = fresh_password();
+    } else if (is_plain_hex_key(*password)) {
+        fresh = "x'" + *password + "'";
+    } else {
+        return QString();  // a raw key already, or a password the user chose
+    }
     if (!copy_private(database, moved, [&](const QString& working) {
             return rekey_database(working, *password, fresh);
         })) {
-        return QString();  // still under the template's password, which its settings hold
+        return QString();  // still under its old key, which its settings hold
     }
     if (!copy_private(settings, settings, [&](const QString& working) { return set_password(working, fresh); })) {
         QFile::remove(moved);

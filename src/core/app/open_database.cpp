@@ -64,10 +64,10 @@ QString schema_gap(data::Connection& connection, const QString& table) {
     return "表「" + table + "」に欄「" + missing.join("」「") + "」がありません";
 }
 
-}  // namespace
-
-OpenOutcome open_question_database(AppContext& context, const QString& database_path, const QString& ini_path,
-                                   QString* reason, Access access) {
+// Everything of the opening before the check of every page: the file, the key, the schema, the
+// settings row and the version. Reads only.
+OpenOutcome open_unchecked(AppContext& context, const QString& database_path, const QString& ini_path,
+                           QString* reason, Access access) {
     const QFileInfo file(database_path);
     if (!file.exists()) {
         return refuse(context, OpenOutcome::not_found, reason);
@@ -130,33 +130,95 @@ OpenOutcome open_question_database(AppContext& context, const QString& database_
             context.close_database();
             return OpenOutcome::wrong_version;
         }
-        // Damage is looked for before anything is written: a file SQLite has found damaged is
-        // never written to. Reads every page in use, which costs a few milliseconds per megabyte.
-        if (!context.db_connection->intact(data::Connection::Check::quick)) {
-            context.close_database();
-            return OpenOutcome::damaged;
-        }
-        if (access == Access::read_only) {
-            return OpenOutcome::opened;
-        }
-        // A file from an older version gets the later tables and columns, all or none.
-        try {
-            data::upgrade_schema(*context.db_connection);
-        } catch (const data::DataError& e) {
-            if (e.damaged()) {
-                throw;
-            }
-            if (reason) {
-                *reason = data::plain_reason(e);
-            }
-            context.close_database();
-            return OpenOutcome::cannot_update;
-        }
         return OpenOutcome::opened;
     } catch (const data::DataError& e) {
         return e.damaged() ? refuse(context, OpenOutcome::damaged, reason)
                            : refuse(context, OpenOutcome::unreadable, reason, data::plain_reason(e));
     }
+}
+
+// SQLite's quick check on `connection`: opened, damaged, or unreadable with its reason.
+OpenOutcome quick_check(data::Connection& connection, QString* reason) {
+    try {
+        return connection.intact(data::Connection::Check::quick) ? OpenOutcome::opened : OpenOutcome::damaged;
+    } catch (const data::DataError& e) {
+        if (e.damaged()) {
+            return OpenOutcome::damaged;
+        }
+        if (reason) {
+            *reason = data::plain_reason(e);
+        }
+        return OpenOutcome::unreadable;
+    }
+}
+
+// What follows a check that found the file intact: the later tables and columns for a file from
+// an older version, all or none. The first write of the opening.
+OpenOutcome upgrade(AppContext& context, QString* reason) {
+    try {
+        data::upgrade_schema(*context.db_connection);
+    } catch (const data::DataError& e) {
+        if (e.damaged()) {
+            return refuse(context, OpenOutcome::damaged, reason);
+        }
+        if (reason) {
+            *reason = data::plain_reason(e);
+        }
+        context.close_database();
+        return OpenOutcome::cannot_update;
+    }
+    return OpenOutcome::opened;
+}
+
+}  // namespace
+
+OpenOutcome open_question_database(AppContext& context, const QString& database_path, const QString& ini_path,
+                                   QString* reason, Access access) {
+    if (const OpenOutcome opened = open_unchecked(context, database_path, ini_path, reason, access);
+        opened != OpenOutcome::opened) {
+        return opened;
+    }
+    // Damage is looked for before anything is written: a file SQLite has found damaged is
+    // never written to. Reads every page in use, which costs a few milliseconds per megabyte.
+    QString why;
+    if (const OpenOutcome checked = quick_check(*context.db_connection, &why); checked != OpenOutcome::opened) {
+        return refuse(context, checked, reason, why);
+    }
+    return access == Access::read_only ? OpenOutcome::opened : upgrade(context, reason);
+}
+
+OpenOutcome open_question_database_unchecked(AppContext& context, QString* reason) {
+    return open_unchecked(context, context.data_file_path(), context.ini_path(), reason, Access::read_write);
+}
+
+OpenOutcome check_question_database(const QString& database_path, const QString& ini_path, QString* reason) {
+    const std::optional<QString> password = read_database_password(ini_path);
+    if (!password) {
+        return OpenOutcome::no_password;
+    }
+    try {
+        const auto connection = data::Connection::open(database_path, *password, data::Connection::Mode::read_only);
+        return quick_check(*connection, reason);
+    } catch (const data::DataError& e) {
+        if (e.damaged() || (e.sqlite_code() & 0xff) == SQLITE_NOTADB) {
+            return OpenOutcome::damaged;
+        }
+        if (reason) {
+            *reason = data::plain_reason(e);
+        }
+        return OpenOutcome::unreadable;
+    }
+}
+
+OpenOutcome finish_opening(AppContext& context, OpenOutcome verdict, const QString& verdict_reason, QString* reason) {
+    if (verdict != OpenOutcome::opened) {
+        return refuse(context, verdict, reason, verdict_reason);
+    }
+    const OpenOutcome outcome = upgrade(context, reason);
+    if (outcome == OpenOutcome::opened) {
+        data::remove_compaction_leftovers(context.program_folder);
+    }
+    return outcome;
 }
 
 QString opening_message(OpenOutcome outcome, const QString& reason) {

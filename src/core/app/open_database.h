@@ -36,6 +36,21 @@ enum class Access { read_write, read_only };
 OpenOutcome open_question_database(AppContext& context, const QString& database_path, const QString& ini_path,
                                    QString* reason = nullptr, Access access = Access::read_write);
 
+// The same opening in two steps, so that the check of every page, which grows with the file, can
+// run while the program shows something. The first step is everything but that check and reads
+// only: the file, the key, the tables and fields, the settings row, the version. An outcome other
+// than opened has closed the context again.
+OpenOutcome open_question_database_unchecked(AppContext& context, QString* reason = nullptr);
+// The check of every page on a read-only connection of its own, which it closes again: opened for
+// an intact file, damaged, or unreadable with its reason. Touches no context and writes nothing,
+// so it may run on another thread while the context's connection stays open.
+OpenOutcome check_question_database(const QString& database_path, const QString& ini_path, QString* reason = nullptr);
+// The second step, with the check's verdict and reason: a verdict other than opened closes the
+// context and is the outcome; an intact file gets the later tables and columns (the opening's first
+// write) and the working copies of a maintenance cut short are removed, as above.
+OpenOutcome finish_opening(AppContext& context, OpenOutcome verdict, const QString& verdict_reason,
+                           QString* reason = nullptr);
+
 // The start-up's message for a failed opening: the program's own texts for a missing file, a
 // wrong version and a damaged file, and a plain reason of its own for each other failure.
 QString opening_message(OpenOutcome outcome, const QString& reason);

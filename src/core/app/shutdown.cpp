@@ -22,7 +22,13 @@ void attempt(Step&& step) {
 
 }  // namespace
 
-void run_shutdown(AppContext& context, const data::StepHook& checkpoint) {
+void run_shutdown(AppContext& context, const data::StepHook& checkpoint,
+                  const std::function<void(ShutdownPhase)>& phase) {
+    const auto begin = [&](ShutdownPhase p) {
+        if (phase) {
+            phase(p);
+        }
+    };
     int reached = 0;
     const auto pass = [&] {
         if (checkpoint) {
@@ -37,6 +43,7 @@ void run_shutdown(AppContext& context, const data::StepHook& checkpoint) {
     const auto writable = [&] {
         if (!checked && database_open && !context.database_damaged) {
             checked = true;
+            begin(ShutdownPhase::checking);
             attempt([&] {
                 context.database_damaged = true;
                 context.database_damaged = !context.db_connection->intact();
@@ -46,6 +53,7 @@ void run_shutdown(AppContext& context, const data::StepHook& checkpoint) {
     };
 
     if (context.maintenance_due && database_open && writable()) {
+        begin(ShutdownPhase::renumbering);
         using namespace data::table;
         for (const QString& t : {engineering, meteorology, navigation, communications, law}) {
             attempt([&] {
@@ -73,6 +81,7 @@ void run_shutdown(AppContext& context, const data::StepHook& checkpoint) {
     context.close_database();
 
     if (context.maintenance_due && !context.database_damaged) {
+        begin(ShutdownPhase::compacting);
         attempt([&] {
             const std::optional<QString> password = read_database_password(context.ini_path());
             if (password) {
@@ -81,6 +90,18 @@ void run_shutdown(AppContext& context, const data::StepHook& checkpoint) {
             }
         });
     }
+}
+
+QString shutdown_phase_text(ShutdownPhase phase) {
+    switch (phase) {
+        case ShutdownPhase::checking:
+            return QStringLiteral("データベースを確かめています");
+        case ShutdownPhase::renumbering:
+            return QStringLiteral("問題番号を付け直しています");
+        case ShutdownPhase::compacting:
+            return QStringLiteral("データベースを整理しています");
+    }
+    return QString();
 }
 
 }  // namespace app

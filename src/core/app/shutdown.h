@@ -18,6 +18,14 @@ inline constexpr int launch_limit = 50;
 // `checkpoint` is called with 1, 2, 3, ... before each step that runs (each table's renumbering
 // and its halfway point, the counter, the closing, each step of the compaction); the crash test stops
 // the process there.
-void run_shutdown(AppContext& context, const data::StepHook& checkpoint = {});
+//
+// `phase`, when given, is called as each part of the maintenance begins, on the thread that runs
+// the shutdown, so that a window can say what is being done.
+enum class ShutdownPhase { checking, renumbering, compacting };
+void run_shutdown(AppContext& context, const data::StepHook& checkpoint = {},
+                  const std::function<void(ShutdownPhase)>& phase = {});
+
+// What a window says while the shutdown is in `phase`.
+QString shutdown_phase_text(ShutdownPhase phase);
 
 }  // namespace app

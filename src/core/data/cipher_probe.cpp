@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QMessageAuthenticationCode>
+#include <QRegularExpression>
+#include <optional>
 #include <openssl/evp.h>
 
 namespace data {
@@ -10,9 +12,9 @@ namespace {
 
 // The file layout of the SQLCipher 3 library the program links: a 16-byte salt at the start of the
 // file; per page the encrypted body, a 16-byte IV and a 20-byte HMAC-SHA1, the IV and code in a
-// reserve of 48 bytes; the page key from PBKDF2-HMAC-SHA1 over 64000 rounds, the HMAC key from the
-// page key over 2 rounds with the salt masked by 0x3a; the code covers body and IV followed by the
-// page number in little-endian order.
+// reserve of 48 bytes; the page key from PBKDF2-HMAC-SHA1 over 64000 rounds (or the raw key
+// itself), the HMAC key from the page key over 2 rounds with the salt masked by 0x3a; the code
+// covers body and IV followed by the page number in little-endian order.
 constexpr int salt_size = 16;
 constexpr int iv_size = 16;
 constexpr int hmac_size = 20;
@@ -31,6 +33,17 @@ QByteArray pbkdf2_sha1(const QByteArray& password, const QByteArray& salt, int r
         return {};
     }
     return out;
+}
+
+// The key itself when the password is SQLCipher's raw form (x' and 64 hexadecimal digits ');
+// such a key skips the derivation.
+std::optional<QByteArray> raw_key(const QString& password) {
+    static const QRegularExpression raw(QStringLiteral("^[xX]'([0-9a-fA-F]{64})'$"));
+    const QRegularExpressionMatch match = raw.match(password);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return QByteArray::fromHex(match.captured(1).toLatin1());
 }
 
 bool page_is_authentic(const QByteArray& page, quint32 number, const QByteArray& hmac_key) {
@@ -68,7 +81,7 @@ KeyFit key_fits_later_page(const QString& path, const QString& password) {
             continue;
         }
         if (hmac_key.isEmpty()) {
-            const QByteArray key = pbkdf2_sha1(password.toUtf8(), salt, key_rounds, key_size);
+            const QByteArray key = raw_key(password).value_or(pbkdf2_sha1(password.toUtf8(), salt, key_rounds, key_size));
             hmac_key = key.isEmpty() ? QByteArray() : pbkdf2_sha1(key, hmac_salt, hmac_key_rounds, key_size);
             if (hmac_key.isEmpty()) {
                 return KeyFit::unknown;

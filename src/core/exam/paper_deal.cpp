@@ -1,36 +1,91 @@
 #include "core/exam/paper_deal.h"
 
+#include <algorithm>
+
+#include "core/common/answer_key.h"
+#include "core/data/connection.h"
+#include "core/data/data_error.h"
 #include "core/data/question_reading.h"
 #include "core/data/recordset.h"
 #include "core/data/schema.h"
-#include "core/common/answer_key.h"
+#include "core/data/value_order.h"
 
 namespace exam {
 
-std::vector<int> dealable_positions(const data::Recordset& questions) {
-    std::vector<int> positions;
-    for (int position = 0; position < questions.record_count(); ++position) {
-        const QVariant fifth = questions.value_at(position, data::field::choice(5));
+PaperBank read_paper_bank(data::Connection& connection, const QString& subject) {
+    if (!data::is_subject_table(subject)) {
+        throw data::DataError("not a subject of this program: " + subject.toStdString());
+    }
+    struct Entry {
+        qint64 rowid;
+        QVariant number;
+        bool dealable;
+    };
+    // Only the columns the deal needs, which stand before the figure in the row: the pictures and
+    // texts are not read. In rowid order, as the subject's cursor reads the table before it sorts.
+    data::Statement rows = connection.prepare("select rowid, " + data::quoted(data::field::number) + ", " +
+                                              data::quoted(data::field::correct) + ", " +
+                                              data::quoted(data::field::choice(5)) + " from " +
+                                              data::quoted(subject) + " order by rowid");
+    std::vector<Entry> entries;
+    while (rows.step()) {
+        const QVariant fifth = rows.column(3);
         const int choices = fifth.isNull() || fifth.toString().isEmpty() ? 4 : 5;
-        if (practice::answer_key(questions.value_at(position, data::field::correct), choices) != 0) {
-            positions.push_back(position);
+        entries.push_back({rows.column(0).toLongLong(), rows.column(1),
+                           practice::answer_key(rows.column(2), choices) != 0});
+    }
+    // The cursor's own order: a stable sort by number in the order the database orders its values.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return data::compare_stored(a.number, b.number) < 0;
+    });
+    PaperBank bank;
+    bank.subject_size = int(entries.size());
+    for (const Entry& e : entries) {
+        if (e.dealable) {
+            bank.dealable.push_back(e.rowid);
         }
     }
-    return positions;
+    return bank;
 }
 
-std::vector<PaperQuestion> deal_paper(const data::Recordset& questions, const std::vector<int>& dealable,
-                                      int wanted, practice::RandomSource& random) {
-    std::vector<PaperQuestion> paper;
-    // Every question is drawn first, then the rows of each are shuffled.
-    for (int drawn : draw_positions(int(dealable.size()), wanted, random)) {
-        PaperQuestion q;
-        static_cast<practice::DealtQuestion&>(q) = data::read_question(questions, dealable[size_t(drawn)]);
-        paper.push_back(std::move(q));
+DealtPaper deal_paper(data::Connection& connection, const QString& subject, const PaperBank& bank, int wanted,
+                      practice::RandomSource& random) {
+    if (!data::is_subject_table(subject)) {
+        throw data::DataError("not a subject of this program: " + subject.toStdString());
     }
-    for (PaperQuestion& q : paper) {
+    // Every question is drawn first, then read, then the rows of each are shuffled.
+    const std::vector<int> drawn = draw_positions(int(bank.dealable.size()), wanted, random);
+    data::Statement read = connection.prepare("select rowid, * from " + data::quoted(subject) + " where rowid = ?");
+    QStringList fields;
+    for (int i = 1; i < read.column_count(); ++i) {
+        fields << read.column_name(i);
+    }
+    std::vector<data::Recordset::Row> rows;
+    rows.reserve(drawn.size());
+    for (const int d : drawn) {
+        read.reset();
+        read.bind(1, bank.dealable[size_t(d)]);
+        if (!read.step()) {
+            throw data::DataError("a dealt question is no longer in " + subject.toStdString());
+        }
+        data::Recordset::Row row{read.column(0).toLongLong(), {}};
+        row.values.reserve(fields.size());
+        for (int i = 1; i <= int(fields.size()); ++i) {
+            row.values.push_back(read.column(i));
+        }
+        rows.push_back(std::move(row));
+    }
+    DealtPaper paper;
+    paper.rows = std::make_unique<data::Recordset>(connection, subject, fields, std::move(rows));
+    for (int i = 0; i < paper.rows->record_count(); ++i) {
+        PaperQuestion q;
+        static_cast<practice::DealtQuestion&>(q) = data::read_question(*paper.rows, i);
+        paper.questions.push_back(std::move(q));
+    }
+    for (PaperQuestion& q : paper.questions) {
         practice::shuffle_rows(q, random);
     }
+    paper.rows->move_first();
     return paper;
 }
 

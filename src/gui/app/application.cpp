@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include "core/app/open_database.h"
@@ -54,16 +55,43 @@ bool Application::start() {
         ui::inform(nullptr, claim_message(claimed, reason));
         return false;
     }
-    if (const OpenOutcome opened = open_question_database(context_, &reason); opened != OpenOutcome::opened) {
+    if (const OpenOutcome opened = open_question_database_unchecked(context_, &reason); opened != OpenOutcome::opened) {
         ui::inform(nullptr, opening_message(opened, reason));
         return false;
     }
     splash_ = new StartForm([this] { splash_finished(); });
     splash_->show();
+    // The check reads every page, which grows with the bank: it runs on a connection of its own
+    // while the splash stands, and the file is written (the later tables of an older file) only
+    // after its verdict.
+    OpenOutcome verdict = OpenOutcome::damaged;
+    QString why;
+    const QString database = context_.data_file_path();
+    const QString ini = context_.ini_path();
+    std::unique_ptr<QThread> check(
+        QThread::create([&verdict, &why, database, ini] { verdict = check_question_database(database, ini, &why); }));
+    QEventLoop waiting;
+    connect(check.get(), &QThread::finished, &waiting, &QEventLoop::quit);
+    check->start();
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    check->wait();
+    if (const OpenOutcome opened = finish_opening(context_, verdict, why, &reason); opened != OpenOutcome::opened) {
+        delete splash_.data();
+        ui::inform(nullptr, opening_message(opened, reason));
+        return false;
+    }
+    file_checked_ = true;
+    if (splash_waiting_) {
+        splash_finished();
+    }
     return true;
 }
 
 void Application::splash_finished() {
+    if (!file_checked_) {
+        splash_waiting_ = true;  // the splash stays until the file is found intact
+        return;
+    }
     // The chooser is shown before the splash goes, so that the program never stands without a
     // window in between.
     show_subject_form();

@@ -66,8 +66,10 @@ public:
     explicit Application(AppContext& context);
     ~Application() override;
 
-    // Start-up: refuses a second copy, opens the database and shows the splash. False when the
-    // program must end now (the reason has been shown in a message box).
+    // Start-up: refuses a second copy, opens the database and shows the splash. The check of every
+    // page of the file runs on a thread of its own while the splash stands (the events are served
+    // meanwhile), and nothing is written to the file before its verdict. False when the program
+    // must end now (the reason has been shown in a message box, the splash gone).
     bool start();
 
     AppContext& context() override { return context_; }
@@ -169,6 +171,8 @@ private:
     ui::ButtonTheme theme_;
     std::unique_ptr<SingleInstance> instance_;
     QPointer<StartForm> splash_;
+    bool file_checked_ = false;     // the check of every page found the file intact
+    bool splash_waiting_ = false;   // the splash's time was up before that verdict
     QPointer<practice::PracticeWindow> main_;
     QPointer<practice::FigureWindow> figure_;
     QPointer<shell::TaskIcon> taskicon_;

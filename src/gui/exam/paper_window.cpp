@@ -106,8 +106,8 @@ PaperWindow::PaperWindow(ui::Windows& application, QWidget* parent)
     setFixedSize(twips(window_width), twips(window_height));
     app::AppContext& s = context();
     setWindowTitle(" 模擬試験 【" + application_.session().current_subject + "】");
-    paper_rs_ = data::open_recordset(*s.db_connection, application_.session().current_subject);
-    dealable_ = dealable_positions(*paper_rs_);
+    // Only what the deal needs is read now; a paper reads the questions it deals.
+    bank_ = read_paper_bank(*s.db_connection, application_.session().current_subject);
 
     hover_ = std::make_unique<display::ButtonHover>(
         cmd, hovered_, no_button,
@@ -140,7 +140,7 @@ app::AppContext& PaperWindow::context() { return application_.context(); }
 
 PaperWindow::Page PaperWindow::page() const { return Page(pages->currentIndex()); }
 
-int PaperWindow::bank_size() const { return int(dealable_.size()); }
+int PaperWindow::bank_size() const { return int(bank_.dealable.size()); }
 
 ui::MoveSurface* PaperWindow::make_surface() {
     auto* surface = new ui::MoveSurface;
@@ -340,7 +340,7 @@ void PaperWindow::load_start_page() {
         notes << QString("この科目の問題は %1問しかないため、%1問すべてを出題します").arg(bank);
     }
     // A question without a usable answer is never dealt: it could only be scored wrong.
-    if (const int left_out = paper_rs_->record_count() - bank; left_out > 0) {
+    if (const int left_out = bank_.subject_size - bank; left_out > 0) {
         notes << QString("正解が登録されていない %1問は出題しません").arg(left_out);
     }
     start_note->setText(notes.join("　"));
@@ -380,8 +380,12 @@ void PaperWindow::start_paper() {
     if (bank_size() == 0) {
         return;
     }
-    std::vector<PaperQuestion> questions = deal_paper(*paper_rs_, dealable_, settings_.question_count, *s.random);
-    paper_.emplace(std::move(questions));
+    // The figure of the last paper reads its rows, which go now.
+    close_figure();
+    DealtPaper dealt = deal_paper(*s.db_connection, application_.session().current_subject, bank_,
+                                  settings_.question_count, *s.random);
+    paper_rs_ = std::move(dealt.rows);
+    paper_.emplace(std::move(dealt.questions));
     current_ = -1;
     shown_at_used_ = 0;
     reviewing_ = false;

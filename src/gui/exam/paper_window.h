@@ -8,6 +8,7 @@
 #include "gui/widgets/button_hover.h"
 #include "core/exam/countdown.h"
 #include "core/exam/paper.h"
+#include "core/exam/paper_deal.h"
 #include "core/exam/paper_settings.h"
 #include "gui/widgets/colour_button.h"
 #include "gui/widgets/control_array.h"
@@ -147,9 +148,10 @@ private:
     bool may_leave();
 
     ui::Windows& application_;
+    // The rows of the questions of the paper under way, in its order.
     std::unique_ptr<data::Recordset> paper_rs_;
     // The questions of the subject a paper may hold (those with a usable answer).
-    std::vector<int> dealable_;
+    PaperBank bank_;
     PaperSettings settings_;
     std::optional<Paper> paper_;
     Countdown countdown_;

@@ -16,6 +16,7 @@
 #include "gui/widgets/windows.h"
 #include "core/app/shutdown.h"
 #include "gui/question/explanation_window.h"
+#include "gui/practice/exit_window.h"
 #include "gui/question/question_view.h"
 #include "core/practice/run_marks.h"
 #include "core/data/schema.h"
@@ -443,7 +444,12 @@ void PracticeWindow::closeEvent(QCloseEvent* event) {
         application_.close_task_icon();
         // The question set goes before the connection it reads through.
         session().close_question_rs();
-        app::run_shutdown(context());
+        // The maintenance may take seconds on a large bank: the window goes, and a small one
+        // in its colours says what is being done while it runs.
+        const QColor back = surface_->palette().color(QPalette::Window);
+        const QColor text = lbl[6]->palette().color(QPalette::WindowText);
+        hide();
+        run_shutdown_with_feedback(context(), back, text);
     }
     event->accept();
     QCoreApplication::quit();  // leaves every event loop; does nothing outside one
