@@ -52,6 +52,11 @@ QStringList bookmarks_fields() {
     return {subject, question_id, marked_at};
 }
 
+QStringList record_summary_fields() {
+    using namespace field;
+    return {subject, summary_changes, summary_seen_changes, summary_last_row, summary_content};
+}
+
 bool is_field_of(const QString& table_name, const QString& field_name) {
     if (table_name == table::settings) {
         return settings_fields().contains(field_name);

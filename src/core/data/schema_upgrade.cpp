@@ -47,6 +47,54 @@ QString identity_trigger(const QString& table_name) {
            quoted(field::subject) + " = " + text_literal(table_name) + "), 0)) where rowid = new.rowid; end";
 }
 
+// The record's triggers that tell the kept replays of 学習集計 that they no longer hold: any change
+// of a recorded answer, the deletion of an answer (a skip counts for nothing), and a row added
+// among those already read. Each as written after "create trigger".
+std::map<QString, QString> record_summary_triggers() {
+    using namespace field;
+    const QString record = quoted(table::study_record);
+    const QString bump = "update " + quoted(table::record_summary) + " set " + quoted(summary_changes) + " = " +
+                         quoted(summary_changes) + " + 1 where " + quoted(subject);
+    return {
+        {table::study_record + "_集計_変更",
+         quoted(table::study_record + "_集計_変更") + " after update on " + record + " begin " + bump + " in (old." +
+             quoted(subject) + ", new." + quoted(subject) + "); end"},
+        {table::study_record + "_集計_削除",
+         quoted(table::study_record + "_集計_削除") + " after delete on " + record + " when old." + quoted(outcome) +
+             " is not 2 begin " + bump + " = old." + quoted(subject) + "; end"},
+        {table::study_record + "_集計_追加",
+         quoted(table::study_record + "_集計_追加") + " after insert on " + record + " begin " + bump + " = new." +
+             quoted(subject) + " and new.rowid <= " + quoted(summary_last_row) + "; end"},
+    };
+}
+
+void add_record_summary(Connection& connection) {
+    using namespace field;
+    connection.exec("create table if not exists " + quoted(table::record_summary) + " (" + quoted(subject) +
+                    " TEXT primary key, " + quoted(summary_changes) + " INTEGER not null default 0, " +
+                    quoted(summary_seen_changes) + " INTEGER not null default 0, " + quoted(summary_last_row) +
+                    " INTEGER not null default 0, " + quoted(summary_content) + " BLOB)");
+    for (const auto& [name, text] : record_summary_triggers()) {
+        connection.exec("create trigger if not exists " + text);
+    }
+}
+
+// The table and its triggers: a record made again without them (dropped with an older one) gets
+// them back.
+bool has_record_summary(Connection& connection) {
+    if (!has_table(connection, table::record_summary)) {
+        return false;
+    }
+    for (const auto& [name, text] : record_summary_triggers()) {
+        Statement find = connection.prepare("select 1 from sqlite_master where type = 'trigger' and name = ?");
+        find.bind(1, name);
+        if (!find.step()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void add_study_record(Connection& connection) {
     using namespace field;
     connection.exec("create table " + quoted(table::study_record) + " (" + quoted(question_id) + " INTEGER, " +
@@ -118,6 +166,8 @@ std::vector<SchemaStep> make_steps() {
                                 quoted(field::marked_at) + " INTEGER, primary key (" + quoted(field::subject) + ", " +
                                 quoted(field::question_id) + "))");
                      }});
+    // Added after the record, whose triggers it needs.
+    steps.push_back({table::record_summary, has_record_summary, add_record_summary});
     return steps;
 }
 
@@ -134,7 +184,8 @@ QStringList layout_faults(Connection& connection) {
     const std::pair<QString, QStringList> added[] = {{table::study_record, study_record_fields()},
                                                      {table::paper_settings, paper_settings_fields()},
                                                      {table::paper_results, paper_results_fields()},
-                                                     {table::bookmarks, bookmarks_fields()}};
+                                                     {table::bookmarks, bookmarks_fields()},
+                                                     {table::record_summary, record_summary_fields()}};
     for (const auto& [name, fields] : added) {
         const QStringList present = columns_of(connection, name);
         if (!present.isEmpty()) {
@@ -145,6 +196,11 @@ QStringList layout_faults(Connection& connection) {
     for (const QString& t : subject_tables_on_form()) {
         if (has_column(connection, t, field::question_id)) {
             own_triggers[t + "_問題ID_採番"] = "CREATE TRIGGER " + identity_trigger(t);
+        }
+    }
+    if (has_table(connection, table::record_summary)) {
+        for (const auto& [name, text] : record_summary_triggers()) {
+            own_triggers[name] = "CREATE TRIGGER " + text;
         }
     }
     std::set<QString> seen;
@@ -163,7 +219,8 @@ QStringList layout_faults(Connection& connection) {
                                         name + "」があります");
     }
     for (const auto& [name, text] : own_triggers) {
-        if (!seen.count(name)) {
+        // A missing trigger of the record's summary is made again by the upgrade.
+        if (!seen.count(name) && name.endsWith("_採番")) {
             faults << "問題ID を付けるトリガー「" + name + "」がありません";
         }
     }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/study/subject_replay.h"
+
 namespace data {
 class Connection;
 }  // namespace data
@@ -58,6 +60,8 @@ std::vector<std::vector<RatePoint>> rate_runs(const std::vector<DayFigures>& day
 class SubjectRecord {
 public:
     static SubjectRecord load(data::Connection& connection, const QString& subject);
+    // The same from a replay of the subject's record already made.
+    static SubjectRecord from(const SubjectReplay& replay, const QString& subject);
 
     const QString& subject() const { return subject_; }
     SubjectFigures figures(const QDate& today) const;
@@ -73,21 +77,10 @@ public:
     static constexpr int text_start_length = 40;
 
 private:
-    struct Tally {
-        int answered = 0;
-        int wrong = 0;
-        bool latest_right = false;
-        qint64 last_at = 0;
-    };
-    struct Day {
-        int answered = 0;
-        int right = 0;
-    };
-
     QString subject_;
     QSet<qint64> in_bank_;
-    QHash<qint64, Tally> tallies_;  // answered questions still in the bank
-    std::map<qint64, Day> days_;    // by Julian day number
+    QHash<qint64, QuestionTally> tallies_;  // answered questions still in the bank
+    std::map<qint64, DayTally> days_;       // by Julian day number
 };
 
 }  // namespace study

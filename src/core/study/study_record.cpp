@@ -45,9 +45,23 @@ bool PassRecorder::answered(data::Connection& connection, const QString& subject
         if (at.value() == 0 || outcome == Outcome::skipped) {
             return false;
         }
-        data::Statement update = connection.prepare("update " + data::quoted(data::table::study_record) + " set " +
-                                                    data::quoted(data::field::outcome) + " = ? where rowid = ?");
-        update.bind(1, int(outcome)).bind(2, at.value()).run();
+        // The skip gives way to the answer, dated when it was given: a new row, so that the kept
+        // replays of the record take it as one more answer (a changed row would have them replay
+        // the whole record).
+        namespace f = data::field;
+        using data::quoted;
+        const QString record = quoted(data::table::study_record);
+        connection
+            .prepare("insert into " + record + " (" + quoted(f::question_id) + ", " + quoted(f::subject) + ", " +
+                     quoted(f::answered_at) + ", " + quoted(f::answered_day) + ", " + quoted(f::outcome) + ", " +
+                     quoted(f::seconds_spent) + ") select " + quoted(f::question_id) + ", " + quoted(f::subject) +
+                     ", ?, ?, ?, " + quoted(f::seconds_spent) + " from " + record + " where rowid = ?")
+            .bind(1, now.toSecsSinceEpoch())
+            .bind(2, now.toLocalTime().date().toJulianDay())
+            .bind(3, int(outcome))
+            .bind(4, at.value())
+            .run();
+        connection.prepare("delete from " + record + " where rowid = ?").bind(1, at.value()).run();
         at.value() = 0;
         return true;
     }

@@ -23,6 +23,7 @@
 #include "core/exam/paper_results.h"
 #include "core/exam/paper_settings.h"
 #include "core/study/bookmarks.h"
+#include "core/study/record_summary.h"
 #include "core/study/review_schedule.h"
 #include "gui/study/question_review.h"
 #include "gui/widgets/colour.h"
@@ -234,12 +235,14 @@ void StudyWindow::load_figures() {
     records_.clear();
     readiness_.clear();
     const auto& subjects = data::subject_tables_on_form();
+    const MemoryModel model;
     for (size_t row = 0; row < subjects.size(); ++row) {
-        records_.push_back(SubjectRecord::load(*context_.db_connection, subjects[row]));
+        // One reading of the record gives both the figures and the forecasts.
+        const SubjectReplay replay =
+            replay_record(*context_.db_connection, subjects[row], today_.toJulianDay(), model);
+        records_.push_back(SubjectRecord::from(replay, subjects[row]));
         const exam::PaperSettings paper = exam::read_paper_settings(*context_.db_connection, subjects[row]);
-        readiness_.push_back(assess_subject(*context_.db_connection, subjects[row],
-                                            {paper.question_count, paper.pass_mark}, today_.toJulianDay(),
-                                            chart_days));
+        readiness_.push_back(assess(replay, {paper.question_count, paper.pass_mark}, today_.toJulianDay(), chart_days));
         summary->setItem(int(row), bookmark_column,
                          cell(QString::number(bookmarked_questions(*context_.db_connection, subjects[row]).size())));
         const ReadinessTexts texts = readiness_texts(readiness_.back());
