@@ -524,6 +524,11 @@ private slots:
         c->exec("update " + quoted(law) + " set " + quoted(field::question) + " = 'x' where " +
                 quoted(field::question_id) + " = " + QString::number(ids[3]));
         check("a question's text edited", true);
+        c->exec("insert into " + quoted(law) + " (" + quoted(field::number) + ", " + quoted(field::example_number) +
+                ", " + quoted(field::question) + ", " + quoted(field::choice(1)) + ", " + quoted(field::choice(2)) +
+                ", " + quoted(field::choice(3)) + ", " + quoted(field::choice(4)) + ", " + quoted(field::correct) +
+                ") values (99, '199', '新しい問題', 'a', 'b', 'c', 'd', 2)");
+        check("a question added", false);
         c->exec("delete from " + quoted(law) + " where " + quoted(field::question_id) + " = " + QString::number(ids[4]));
         ids.removeLast();
         check("a question deleted", false);

@@ -55,7 +55,7 @@ std::map<QString, QString> record_summary_triggers() {
     const QString record = quoted(table::study_record);
     const QString bump = "update " + quoted(table::record_summary) + " set " + quoted(summary_changes) + " = " +
                          quoted(summary_changes) + " + 1 where " + quoted(subject);
-    return {
+    std::map<QString, QString> triggers{
         {table::study_record + "_集計_変更",
          quoted(table::study_record + "_集計_変更") + " after update on " + record + " begin " + bump + " in (old." +
              quoted(subject) + ", new." + quoted(subject) + "); end"},
@@ -66,10 +66,24 @@ std::map<QString, QString> record_summary_triggers() {
          quoted(table::study_record + "_集計_追加") + " after insert on " + record + " begin " + bump + " = new." +
              quoted(subject) + " and new.rowid <= " + quoted(summary_last_row) + "; end"},
     };
+    // A subject's questions: a deletion, or a change of what the forecasts read of a question.
+    for (const QString& t : subject_tables_on_form()) {
+        const QString bump_subject = bump + " = " + text_literal(t) + "; end";
+        triggers[t + "_集計_削除"] = quoted(t + "_集計_削除") + " after delete on " + quoted(t) + " begin " + bump_subject;
+        triggers[t + "_集計_変更"] = quoted(t + "_集計_変更") + " after update of " + quoted(question_id) + ", " +
+                                     quoted(correct) + ", " + quoted(choice(5)) + " on " + quoted(t) + " begin " +
+                                     bump_subject;
+    }
+    return triggers;
 }
 
 void add_record_summary(Connection& connection) {
     using namespace field;
+    // Triggers made again (after another program dropped them) missed what changed meanwhile: the
+    // kept replays are made anew.
+    if (has_table(connection, table::record_summary)) {
+        connection.exec("delete from " + quoted(table::record_summary));
+    }
     connection.exec("create table if not exists " + quoted(table::record_summary) + " (" + quoted(subject) +
                     " TEXT primary key, " + quoted(summary_changes) + " INTEGER not null default 0, " +
                     quoted(summary_seen_changes) + " INTEGER not null default 0, " + quoted(summary_last_row) +

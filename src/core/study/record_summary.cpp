@@ -77,6 +77,14 @@ void keep(data::Connection& connection, const QString& subject, qint64 changes, 
 
 }  // namespace
 
+// The subject's questions that have an identity: what a kept replay was made for. Counted on the
+// identity's index, without reading the rows.
+qint64 question_count(data::Connection& connection, const QString& subject) {
+    data::Statement count = connection.prepare("select count(*) from " + quoted(subject) + " where " +
+                                               quoted(data::field::question_id) + " is not null");
+    return count.step() ? count.column(0).toLongLong() : -1;
+}
+
 SubjectReplay replay_record(data::Connection& connection, const QString& subject, qint64 today,
                             const MemoryModel& model, ReplayRun* run) {
     ReplayRun ignored;
@@ -85,16 +93,21 @@ SubjectReplay replay_record(data::Connection& connection, const QString& subject
         throw data::DataError("not a subject table: " + subject.toStdString());
     }
     const qint64 keep_from = today - summary_days + 1;
-    const std::vector<QuestionFacts> questions = read_question_facts(connection, subject);
     const bool can_keep = data::has_table(connection, data::table::record_summary);
     const qint64 last_row = last_record_row(connection);
     const std::optional<KeptReplay> kept = can_keep ? read_kept(connection, subject) : std::nullopt;
 
     last_run = {};
     std::optional<SubjectReplay> replay;
+    // The triggers count every change of the record and of the questions' identities, answers and
+    // choices, and every deletion; a question added shows in the count.
     if (kept && kept->changes == kept->seen_changes && kept->last_row <= last_row) {
-        replay = SubjectReplay::from_bytes(kept->content, questions, model, keep_from);
+        replay = SubjectReplay::from_bytes(kept->content, model, keep_from);
+        if (replay && replay->question_count() != question_count(connection, subject)) {
+            replay.reset();
+        }
     }
+    bool changed = !kept || kept->last_row != last_row;
     if (replay) {
         const std::vector<RecordedAnswer> added = answers_after(connection, subject, kept->last_row);
         if (added.empty() || comes_after(added.front(), replay->last_answer())) {
@@ -102,22 +115,21 @@ SubjectReplay replay_record(data::Connection& connection, const QString& subject
                 replay->answer(a);
             }
             last_run = {true, int(added.size())};
-            if (added.empty() && kept->last_row == last_row) {
-                return std::move(*replay);
-            }
         } else {
             replay.reset();  // an answer dated before those already taken: replay the whole record
         }
     }
     if (!replay) {
-        replay.emplace(questions, model, keep_from);
+        replay.emplace(read_question_facts(connection, subject), model, keep_from);
         const std::vector<RecordedAnswer> all = read_answers(connection, subject);
         for (const RecordedAnswer& a : all) {
             replay->answer(a);
         }
         last_run = {false, int(all.size())};
+        changed = true;
     }
-    if (can_keep) {
+    changed = replay->close_days_before(today) > 0 || changed;
+    if (can_keep && changed) {
         try {
             keep(connection, subject, kept ? kept->changes : 0, last_row, *replay);
         } catch (const data::DataError&) {

@@ -1,6 +1,5 @@
 #include "core/study/subject_replay.h"
 
-#include <QCryptographicHash>
 #include <QDataStream>
 #include <QIODevice>
 #include <algorithm>
@@ -46,10 +45,14 @@ void SubjectReplay::answer(const RecordedAnswer& a) {
         slot_of_.insert(a.question_id, index);
         slots_.push_back({{a.question_id, 4, false}, {}, {}});
     }
+    // Days closed before are closed no longer from this answer's day on (the clock was set back).
+    closed_days_.erase(closed_days_.lower_bound(a.day), closed_days_.end());
     if (latest_day_ && a.day > *latest_day_) {
         // The days up to this answer's have ended as the record now stands.
         for (qint64 d = std::max(*latest_day_, keep_from_); d < a.day; ++d) {
-            closed_days_[d] = expected_score_on(d);
+            if (!closed_days_.contains(d)) {
+                closed_days_[d] = expected_score_on(d);
+            }
         }
     }
     if (!first_day_) {
@@ -108,6 +111,20 @@ double SubjectReplay::expected_score_on(qint64 day) const {
     return count == 0 ? 0.0 : 100.0 * sum / count;
 }
 
+int SubjectReplay::close_days_before(qint64 today) {
+    if (!latest_day_) {
+        return 0;
+    }
+    int closed = 0;
+    for (qint64 d = std::max(*latest_day_, keep_from_); d < today; ++d) {
+        if (closed_days_.emplace(d, 0.0).second) {
+            closed_days_[d] = expected_score_on(d);
+            ++closed;
+        }
+    }
+    return closed;
+}
+
 double SubjectReplay::expected_score_at_end_of(qint64 day) const {
     if (!first_day_ || day < *first_day_) {
         // Nothing answered yet: every question is a guess.
@@ -121,10 +138,8 @@ double SubjectReplay::expected_score_at_end_of(qint64 day) const {
         }
         return count == 0 ? 0.0 : 100.0 * sum / count;
     }
-    if (day < *latest_day_) {
-        if (const auto closed = closed_days_.find(day); closed != closed_days_.end()) {
-            return closed->second;
-        }
+    if (const auto closed = closed_days_.find(day); closed != closed_days_.end()) {
+        return closed->second;
     }
     return expected_score_on(day);
 }
@@ -183,15 +198,6 @@ void SubjectReplay::predict(const QuestionMemory* memory, int choice_count, cons
     loss_sum_ -= a.right ? std::log(chance) : std::log(1 - chance);
 }
 
-QByteArray SubjectReplay::facts_digest(const std::vector<QuestionFacts>& questions) {
-    QByteArray raw;
-    QDataStream out(&raw, QIODevice::WriteOnly);
-    for (const QuestionFacts& q : questions) {
-        out << q.question_id << qint8(q.choice_count) << q.answerable;
-    }
-    return QCryptographicHash::hash(raw, QCryptographicHash::Sha256);
-}
-
 namespace {
 
 QDataStream& operator<<(QDataStream& out, const std::optional<qint64>& value) {
@@ -212,13 +218,11 @@ QByteArray SubjectReplay::to_bytes() const {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_0);
-    std::vector<QuestionFacts> questions;
-    questions.reserve(size_t(in_subject_));
+    out << bytes_version << qint32(in_subject_) << keep_from_;
     for (int i = 0; i < in_subject_; ++i) {
-        questions.push_back(slots_[size_t(i)].facts);
+        const QuestionFacts& q = slots_[size_t(i)].facts;
+        out << q.question_id << qint8(q.choice_count) << q.answerable;
     }
-    out << bytes_version << facts_digest(questions) << qint32(in_subject_)
-        << keep_from_;
     out << qint32(first_answers_.answers) << qint32(first_answers_.right) << qint32(answers_) << qint32(predicted_)
         << qint32(right_) << chance_sum_ << loss_sum_ << first_day_ << latest_day_;
     out << bool(last_);
@@ -251,22 +255,28 @@ QByteArray SubjectReplay::to_bytes() const {
     return bytes;
 }
 
-std::optional<SubjectReplay> SubjectReplay::from_bytes(const QByteArray& bytes,
-                                                       const std::vector<QuestionFacts>& questions,
-                                                       const MemoryModel& model, qint64 keep_from) {
+std::optional<SubjectReplay> SubjectReplay::from_bytes(const QByteArray& bytes, const MemoryModel& model,
+                                                       qint64 keep_from) {
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_0);
     quint32 version = 0;
-    QByteArray digest;
     qint32 in_subject = 0;
     qint64 kept_from = 0;
     in >> version;
     if (version != bytes_version) {
         return std::nullopt;
     }
-    in >> digest >> in_subject >> kept_from;
-    if (in.status() != QDataStream::Ok || in_subject != qint32(questions.size()) || kept_from > keep_from ||
-        digest != facts_digest(questions)) {
+    in >> in_subject >> kept_from;
+    if (in.status() != QDataStream::Ok || in_subject < 0 || in_subject > bytes.size() || kept_from > keep_from) {
+        return std::nullopt;
+    }
+    std::vector<QuestionFacts> questions(static_cast<size_t>(in_subject));
+    for (QuestionFacts& q : questions) {
+        qint8 choice_count = 0;
+        in >> q.question_id >> choice_count >> q.answerable;
+        q.choice_count = choice_count;
+    }
+    if (in.status() != QDataStream::Ok) {
         return std::nullopt;
     }
     SubjectReplay replay(questions, model, keep_from);

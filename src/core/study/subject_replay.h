@@ -102,11 +102,16 @@ public:
 
     // Everything above, to be kept and restored later for the same questions.
     QByteArray to_bytes() const;
-    // The replay saved in `bytes`, when they were saved for exactly `questions` and the days kept
-    // reach back to `keep_from`; none otherwise (or when the bytes are not a saved replay).
-    static std::optional<SubjectReplay> from_bytes(const QByteArray& bytes,
-                                                   const std::vector<QuestionFacts>& questions,
-                                                   const MemoryModel& model, qint64 keep_from);
+    // The replay saved in `bytes`, questions included, when the days kept reach back to
+    // `keep_from`; none otherwise (or when the bytes are not a saved replay).
+    static std::optional<SubjectReplay> from_bytes(const QByteArray& bytes, const MemoryModel& model,
+                                                   qint64 keep_from);
+    int question_count() const { return in_subject_; }
+
+    // Works out and keeps the expected score at the end of each day before `today` that no answer
+    // closed (those after the last answer): they stand until an answer dated on one of them.
+    // Returns how many it worked out.
+    int close_days_before(qint64 today);
 
 private:
     struct Slot {
@@ -118,7 +123,6 @@ private:
     double chance_of(const Slot& slot, qint64 day) const;
     double expected_score_on(qint64 day) const;
     void predict(const QuestionMemory* memory, int choice_count, const RecordedAnswer& a);
-    static QByteArray facts_digest(const std::vector<QuestionFacts>& questions);
 
     const MemoryModel* model_;
     qint64 keep_from_ = 0;
