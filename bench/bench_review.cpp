@@ -172,6 +172,45 @@ void BM_start_review_pass(benchmark::State& state) {
 
 }  // namespace
 
+// Where a reading of the five kept replays spends its time: 0 the kept replays taken up, 1 the
+// chances of today, 2 the paper forecast (chances included), 3 the memories for the review
+// counts, 4 writing a replay to bytes, 5 writing and reading it back.
+void BM_readiness_parts(benchmark::State& state) {
+    auto run = program_on_bank();
+    if (!run) {
+        state.SkipWithError("the database did not open");
+        return;
+    }
+    data::Connection& c = *run->context.db_connection;
+    const study::MemoryModel model;
+    const qint64 day = today.date().toJulianDay();
+    const int piece = int(state.range(0));
+    static const char* const labels[] = {"kept replays taken up", "chances today", "paper forecast", "memories",
+                                         "to bytes", "to bytes and back"};
+    state.SetLabel(labels[piece]);
+    std::vector<study::SubjectReplay> replays;
+    for (const QString& subject : data::subject_tables_on_form()) {
+        replays.push_back(study::replay_record(c, subject, day, model));
+    }
+    for (auto _ : state) {
+        for (size_t i = 0; i < replays.size(); ++i) {
+            if (piece == 0) {
+                benchmark::DoNotOptimize(study::replay_record(c, data::subject_tables_on_form()[i], day, model));
+            } else if (piece == 1) {
+                benchmark::DoNotOptimize(replays[i].chances_on(day));
+            } else if (piece == 2) {
+                benchmark::DoNotOptimize(study::forecast_paper(replays[i].chances_on(day), {20, 70}));
+            } else if (piece == 3) {
+                benchmark::DoNotOptimize(replays[i].memories());
+            } else if (piece == 4) {
+                benchmark::DoNotOptimize(replays[i].to_bytes());
+            } else if (piece == 5) {
+                benchmark::DoNotOptimize(study::SubjectReplay::from_bytes(replays[i].to_bytes(), model, day - 29));
+            }
+        }
+    }
+}
+BENCHMARK(BM_readiness_parts)->Unit(benchmark::kMillisecond)->Iterations(5)->DenseRange(0, 5);
 BENCHMARK(BM_replay_record)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_replay_record_kept)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(20);
 BENCHMARK(BM_open_study_window)->Unit(benchmark::kMillisecond)->Iterations(3);

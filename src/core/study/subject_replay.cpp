@@ -1,9 +1,9 @@
 #include "core/study/subject_replay.h"
 
-#include <QDataStream>
-#include <QIODevice>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace study {
 
@@ -11,7 +11,7 @@ namespace {
 
 constexpr double epsilon = 1e-6;
 // Changes whenever what to_bytes writes changes: older bytes are then not read but replayed anew.
-constexpr quint32 bytes_version = 1;
+constexpr quint32 bytes_version = 2;
 // The guessing and first-answer chances do not depend on the day.
 constexpr qint64 any_day = 0;
 
@@ -200,28 +200,85 @@ void SubjectReplay::predict(const QuestionMemory* memory, int choice_count, cons
 
 namespace {
 
-QDataStream& operator<<(QDataStream& out, const std::optional<qint64>& value) {
-    return out << bool(value) << value.value_or(0);
-}
+// The kept bytes are the values as this machine holds them, read back by the same program: a
+// file carried to a machine of the other byte order is replayed anew there.
+constexpr quint32 byte_order_mark = 0x01020304;
 
-QDataStream& operator>>(QDataStream& in, std::optional<qint64>& value) {
-    bool present = false;
-    qint64 stored = 0;
-    in >> present >> stored;
-    value = present ? std::optional<qint64>(stored) : std::nullopt;
-    return in;
-}
+class ByteWriter {
+public:
+    template <typename T>
+    ByteWriter& operator<<(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        bytes.append(reinterpret_cast<const char*>(&value), qsizetype(sizeof(T)));
+        return *this;
+    }
+    ByteWriter& operator<<(const std::optional<qint64>& value) { return *this << bool(value) << value.value_or(0); }
+    QByteArray bytes;
+};
+
+// Reads what ByteWriter wrote; past the end it reads zeros and stays failed.
+class ByteReader {
+public:
+    explicit ByteReader(const QByteArray& bytes) : bytes_(bytes) {}
+    template <typename T>
+    ByteReader& operator>>(T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        if (failed_ || bytes_.size() - at_ < qsizetype(sizeof(T))) {
+            failed_ = true;
+            value = T{};
+            return *this;
+        }
+        std::memcpy(&value, bytes_.constData() + at_, sizeof(T));
+        at_ += qsizetype(sizeof(T));
+        return *this;
+    }
+    ByteReader& operator>>(std::optional<qint64>& value) {
+        bool present = false;
+        qint64 stored = 0;
+        *this >> present >> stored;
+        value = present ? std::optional<qint64>(stored) : std::nullopt;
+        return *this;
+    }
+    bool ok() const { return !failed_; }
+    bool at_end() const { return at_ == bytes_.size(); }
+    qsizetype left() const { return bytes_.size() - at_; }
+
+private:
+    const QByteArray& bytes_;
+    qsizetype at_ = 0;
+    bool failed_ = false;
+};
+
+// One answered question as kept.
+struct KeptSlot {
+    qint32 index = 0;
+    qint32 reviews = 0;
+    qint64 question_id = 0;
+    double stability = 0;
+    double difficulty = 0;
+    qint64 last_day = 0;
+    qint64 last_at = 0;
+    qint32 answered = 0;
+    qint32 wrong = 0;
+    qint32 latest_right = 0;
+    qint32 unused = 0;  // no padding of unknown bytes
+};
+static_assert(sizeof(KeptSlot) == 64);
+
+struct KeptFacts {
+    qint64 question_id = 0;
+    qint32 choice_count = 0;
+    qint32 answerable = 0;
+};
 
 }  // namespace
 
 QByteArray SubjectReplay::to_bytes() const {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << bytes_version << qint32(in_subject_) << keep_from_;
+    ByteWriter out;
+    out << bytes_version << byte_order_mark << qint32(in_subject_) << keep_from_;
     for (int i = 0; i < in_subject_; ++i) {
         const QuestionFacts& q = slots_[size_t(i)].facts;
-        out << q.question_id << qint8(q.choice_count) << q.answerable;
+        out << KeptFacts{q.question_id, q.choice_count, q.answerable ? 1 : 0};
     }
     out << qint32(first_answers_.answers) << qint32(first_answers_.right) << qint32(answers_) << qint32(predicted_)
         << qint32(right_) << chance_sum_ << loss_sum_ << first_day_ << latest_day_;
@@ -237,12 +294,11 @@ QByteArray SubjectReplay::to_bytes() const {
     out << qint32(slots_.size()) << answered;
     for (size_t i = 0; i < slots_.size(); ++i) {
         const Slot& s = slots_[i];
-        if (s.memory.reviews == 0) {
-            continue;
+        if (s.memory.reviews > 0) {
+            out << KeptSlot{qint32(i),          s.memory.reviews,  s.facts.question_id, s.memory.state.stability,
+                            s.memory.state.difficulty, s.memory.last_day, s.tally.last_at,    s.tally.answered,
+                            s.tally.wrong,      s.tally.latest_right ? 1 : 0};
         }
-        out << qint32(i) << s.facts.question_id << s.memory.state.stability << s.memory.state.difficulty
-            << s.memory.last_day << qint32(s.memory.reviews) << qint32(s.tally.answered) << qint32(s.tally.wrong)
-            << s.tally.latest_right << s.tally.last_at;
     }
     out << qint32(closed_days_.size());
     for (const auto& [day, score] : closed_days_) {
@@ -252,32 +308,25 @@ QByteArray SubjectReplay::to_bytes() const {
     for (const auto& [day, tally] : days_) {
         out << day << qint32(tally.answered) << qint32(tally.right);
     }
-    return bytes;
+    return out.bytes;
 }
 
 std::optional<SubjectReplay> SubjectReplay::from_bytes(const QByteArray& bytes, const MemoryModel& model,
                                                        qint64 keep_from) {
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_6_0);
-    quint32 version = 0;
+    ByteReader in(bytes);
+    quint32 version = 0, mark = 0;
     qint32 in_subject = 0;
     qint64 kept_from = 0;
-    in >> version;
-    if (version != bytes_version) {
-        return std::nullopt;
-    }
-    in >> in_subject >> kept_from;
-    if (in.status() != QDataStream::Ok || in_subject < 0 || in_subject > bytes.size() || kept_from > keep_from) {
+    in >> version >> mark >> in_subject >> kept_from;
+    if (!in.ok() || version != bytes_version || mark != byte_order_mark || in_subject < 0 ||
+        in.left() / qsizetype(sizeof(KeptFacts)) < in_subject || kept_from > keep_from) {
         return std::nullopt;
     }
     std::vector<QuestionFacts> questions(static_cast<size_t>(in_subject));
     for (QuestionFacts& q : questions) {
-        qint8 choice_count = 0;
-        in >> q.question_id >> choice_count >> q.answerable;
-        q.choice_count = choice_count;
-    }
-    if (in.status() != QDataStream::Ok) {
-        return std::nullopt;
+        KeptFacts kept;
+        in >> kept;
+        q = {kept.question_id, kept.choice_count, kept.answerable != 0};
     }
     SubjectReplay replay(questions, model, keep_from);
     qint32 first_answers = 0, first_right = 0, answers = 0, predicted = 0, right = 0;
@@ -296,30 +345,29 @@ std::optional<SubjectReplay> SubjectReplay::from_bytes(const QByteArray& bytes, 
     }
     qint32 slot_count = 0, answered = 0;
     in >> slot_count >> answered;
-    if (in.status() != QDataStream::Ok || slot_count < in_subject || answered < 0 || answered > slot_count) {
+    if (!in.ok() || slot_count < in_subject || answered < 0 || answered > slot_count ||
+        in.left() / qsizetype(sizeof(KeptSlot)) < answered) {
         return std::nullopt;
     }
     replay.slots_.resize(size_t(slot_count));
     for (qint32 n = 0; n < answered; ++n) {
-        qint32 index = 0, reviews = 0, tally_answered = 0, wrong = 0;
-        qint64 id = 0;
-        Slot s;
-        in >> index >> id >> s.memory.state.stability >> s.memory.state.difficulty >> s.memory.last_day >> reviews >>
-            tally_answered >> wrong >> s.tally.latest_right >> s.tally.last_at;
-        if (in.status() != QDataStream::Ok || index < 0 || index >= slot_count ||
-            (index < in_subject && replay.slots_[size_t(index)].facts.question_id != id)) {
+        KeptSlot kept;
+        in >> kept;
+        if (kept.index < 0 || kept.index >= slot_count ||
+            (kept.index < in_subject && replay.slots_[size_t(kept.index)].facts.question_id != kept.question_id)) {
             return std::nullopt;
         }
-        s.memory.reviews = reviews;
-        s.tally.answered = tally_answered;
-        s.tally.wrong = wrong;
-        s.facts = index < in_subject ? replay.slots_[size_t(index)].facts : QuestionFacts{id, 4, false};
-        replay.slots_[size_t(index)] = s;
-        replay.slot_of_.insert(id, index);
+        Slot& s = replay.slots_[size_t(kept.index)];
+        if (kept.index >= in_subject) {
+            s.facts = {kept.question_id, 4, false};
+        }
+        s.memory = {{kept.stability, kept.difficulty}, kept.last_day, kept.reviews};
+        s.tally = {kept.answered, kept.wrong, kept.latest_right != 0, kept.last_at};
+        replay.slot_of_.insert(kept.question_id, kept.index);
     }
     qint32 closed = 0;
     in >> closed;
-    for (qint32 n = 0; n < closed && in.status() == QDataStream::Ok; ++n) {
+    for (qint32 n = 0; n < closed && in.ok(); ++n) {
         qint64 day = 0;
         double score = 0;
         in >> day >> score;
@@ -329,13 +377,13 @@ std::optional<SubjectReplay> SubjectReplay::from_bytes(const QByteArray& bytes, 
     }
     qint32 day_count = 0;
     in >> day_count;
-    for (qint32 n = 0; n < day_count && in.status() == QDataStream::Ok; ++n) {
+    for (qint32 n = 0; n < day_count && in.ok(); ++n) {
         qint64 day = 0;
         qint32 day_answered = 0, day_right = 0;
         in >> day >> day_answered >> day_right;
         replay.days_[day] = {day_answered, day_right};
     }
-    if (in.status() != QDataStream::Ok || !in.atEnd()) {
+    if (!in.ok() || !in.at_end()) {
         return std::nullopt;
     }
     return replay;
