@@ -549,6 +549,51 @@ private slots:
         QVERIFY(added > 30);
     }
 
+    // Each answer keeps the choice picked first; the weak list names the wrong choice picked most
+    // often (the lower one of a tie), and says nothing where the record holds no picked choice.
+    void the_weak_list_names_the_wrong_choice_picked_most_often() {
+        ProgramFolder folder;
+        auto c = open(folder);
+        const qint64 a = id_of(*c, law, "101");
+        const qint64 b = id_of(*c, law, "102");
+        const qint64 old = id_of(*c, law, "103");
+        const QDate day(2026, 3, 1);
+        study::PassRecorder recorder;
+        const QList<std::pair<int, Outcome>> answers_of_a{
+            {4, Outcome::wrong}, {2, Outcome::wrong}, {4, Outcome::wrong}, {3, Outcome::right}, {2, Outcome::wrong}, {4, Outcome::wrong}};
+        for (int i = 0; i < answers_of_a.size(); ++i) {
+            recorder.start_pass();
+            QVERIFY(recorder.answered(*c, law, a, answers_of_a[i].second, at(day.addDays(i), 9), answers_of_a[i].first));
+        }
+        // b: a tie between 1 and 3, and a skip later answered wrong with 5 in the same pass.
+        recorder.start_pass();
+        QVERIFY(recorder.answered(*c, law, b, Outcome::wrong, at(day, 10), 3));
+        recorder.start_pass();
+        QVERIFY(recorder.answered(*c, law, b, Outcome::wrong, at(day.addDays(1), 10), 1));
+        recorder.start_pass();
+        QVERIFY(recorder.answered(*c, law, b, Outcome::skipped, at(day.addDays(2), 10), 0));
+        QVERIFY(recorder.answered(*c, law, b, Outcome::wrong, at(day.addDays(2), 11), 5));
+        QVERIFY(!recorder.answered(*c, law, b, Outcome::wrong, at(day.addDays(2), 12), 1));  // a second try: nothing
+        recorder.start_pass();
+        QVERIFY(recorder.answered(*c, law, b, Outcome::wrong, at(day.addDays(3), 10), 1));
+        study::add_answer(*c, {old, law, at(day, 8), Outcome::wrong, 5});  // as recorded before choices were kept
+
+        QCOMPARE(single_value(*c, "select count(*) from " + quoted(table::study_record) + " where " +
+                                      quoted(field::outcome) + " = 2 or " + quoted(field::picked_choice) + " is null"),
+                 1);
+        const QList<std::tuple<qint64, int, int>> expected{{a, 4, 3}, {b, 1, 2}, {old, 0, 0}};
+        for (const auto& [id, choice, times] : expected) {
+            QCOMPARE(study::usual_wrong_choice(*c, law, id), std::make_pair(choice, times));
+        }
+        const study::SubjectRecord record = study::SubjectRecord::load(*c, law);
+        const std::vector<study::WeakQuestion> weak = record.weakest(*c, 10);
+        QCOMPARE(int(weak.size()), 3);
+        for (const study::WeakQuestion& q : weak) {
+            const auto wanted = study::usual_wrong_choice(*c, law, q.id);
+            QCOMPARE(std::make_pair(q.usual_wrong_choice, q.usual_wrong_times), wanted);
+        }
+    }
+
     // The desired retention lives in the settings row; whatever is stored there reads within
     // 0.80 to 0.97, and nothing stored yet reads as 0.90.
     void the_desired_retention_is_kept_within_its_range() {

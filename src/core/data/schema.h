@@ -63,6 +63,9 @@ inline const QString answered_at = QStringLiteral("日時");      // seconds sin
 inline const QString answered_day = QStringLiteral("日付");     // local calendar day, Julian day number
 inline const QString outcome = QStringLiteral("結果");          // 0 right, 1 wrong, 2 skipped
 inline const QString seconds_spent = QStringLiteral("秒数");
+// The choice (1 to 5, as the question stores them) picked first; empty for a skip and for the
+// answers recorded before it was kept (added at start-up)
+inline const QString picked_choice = QStringLiteral("選択");
 // ブックマーク (its 科目 and 問題ID as in the record)
 inline const QString marked_at = QStringLiteral("登録日時");  // seconds since 1970 (UTC)
 // 学習集計 (keyed by 科目): the kept replay holds while 変更数, counted up by the record's triggers

@@ -180,6 +180,12 @@ std::vector<SchemaStep> make_steps() {
                                 quoted(field::marked_at) + " INTEGER, primary key (" + quoted(field::subject) + ", " +
                                 quoted(field::question_id) + "))");
                      }});
+    steps.push_back({table::study_record + "." + field::picked_choice,
+                     [](Connection& c) { return has_column(c, table::study_record, field::picked_choice); },
+                     [](Connection& c) {
+                         c.exec("alter table " + quoted(table::study_record) + " add column " +
+                                quoted(field::picked_choice) + " INTEGER");
+                     }});
     // Added after the record, whose triggers it needs.
     steps.push_back({table::record_summary, has_record_summary, add_record_summary});
     return steps;

@@ -1,6 +1,7 @@
 #include "core/study/study_figures.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "core/data/connection.h"
 #include "core/data/data_error.h"
@@ -138,9 +139,25 @@ std::vector<WeakQuestion> SubjectRecord::weakest(data::Connection& connection, i
             // As the practice window shows it: without the mark-up, on one line.
             q.text_start = practice::render_markup(text.column(1).toString()).text.simplified().left(text_start_length);
         }
+        std::tie(q.usual_wrong_choice, q.usual_wrong_times) = usual_wrong_choice(connection, subject_, id);
         list.push_back(q);
     }
     return list;
+}
+
+std::pair<int, int> usual_wrong_choice(data::Connection& connection, const QString& subject, qint64 question_id) {
+    namespace f = data::field;
+    using data::quoted;
+    data::Statement picked = connection.prepare(
+        "select " + quoted(f::picked_choice) + ", count(*) from " + quoted(data::table::study_record) + " where " +
+        quoted(f::subject) + " = ? and " + quoted(f::question_id) + " = ? and " + quoted(f::outcome) + " = " +
+        QString::number(int(Outcome::wrong)) + " and " + quoted(f::picked_choice) +
+        " between 1 and 5 group by 1 order by 2 desc, 1 limit 1");
+    picked.bind(1, subject).bind(2, question_id);
+    if (!picked.step()) {
+        return {0, 0};
+    }
+    return {picked.column(0).toInt(), picked.column(1).toInt()};
 }
 
 QSet<qint64> SubjectRecord::weak_ids() const {

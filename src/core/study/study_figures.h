@@ -7,6 +7,7 @@
 #include <QString>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/study/subject_replay.h"
@@ -43,7 +44,15 @@ struct WeakQuestion {
     int answered = 0;
     int wrong = 0;
     QDateTime last_answered;
+    // The wrong choice (1..5 as stored) picked most often at a first answer, and how often; 0 when
+    // the record does not say (answers recorded before the picked choice was kept).
+    int usual_wrong_choice = 0;
+    int usual_wrong_times = 0;
 };
+
+// The wrong choice picked most often at the recorded answers of one question (the lower choice
+// of a tie): {choice, times}, {0, 0} when none is recorded.
+std::pair<int, int> usual_wrong_choice(data::Connection& connection, const QString& subject, qint64 question_id);
 
 // The days of `days` that carry a rate, in runs of days next to each other: a chart's rate line
 // is drawn through each run and left open over the days without answers between them. A point is
