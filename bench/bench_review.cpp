@@ -19,6 +19,8 @@
 #include "core/data/recordset.h"
 #include "core/data/schema.h"
 #include "core/study/readiness.h"
+#include "core/study/record_summary.h"
+#include "core/study/study_record.h"
 #include "core/study/review_schedule.h"
 #include "gui/practice/practice_window.h"
 #include "gui/study/study_window.h"
@@ -93,7 +95,40 @@ void BM_replay_record(benchmark::State& state) {
     for (auto _ : state) {
         answers = 0;
         for (const QString& subject : data::subject_tables_on_form()) {
-            answers += study::assess_subject(c, subject, {20, 70}, today.date().toJulianDay(), 30).answers;
+            answers += study::assess(study::read_question_facts(c, subject), study::read_answers(c, subject), {20, 70},
+                                     today.date().toJulianDay(), 30)
+                           .answers;
+        }
+    }
+    state.counters["answers"] = answers;
+}
+
+// The same through the replays kept in the file, after `added` answers given since they were
+// kept (a pass of 20 questions, or none).
+void BM_replay_record_kept(benchmark::State& state) {
+    auto run = program_on_bank();
+    if (!run) {
+        state.SkipWithError("the database did not open");
+        return;
+    }
+    data::Connection& c = *run->context.db_connection;
+    const study::MemoryModel model;
+    const qint64 day = today.date().toJulianDay();
+    for (const QString& subject : data::subject_tables_on_form()) {
+        study::replay_record(c, subject, day, model);
+    }
+    const int added = int(state.range(0));
+    qint64 at = today.toSecsSinceEpoch();
+    int answers = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < added; ++i) {
+            study::add_answer(c, {1 + i, data::table::law, QDateTime::fromSecsSinceEpoch(++at), study::Outcome::right, 5});
+        }
+        state.ResumeTiming();
+        answers = 0;
+        for (const QString& subject : data::subject_tables_on_form()) {
+            answers += study::assess(study::replay_record(c, subject, day, model), {20, 70}, day, 30).answers;
         }
     }
     state.counters["answers"] = answers;
@@ -106,6 +141,9 @@ void BM_open_study_window(benchmark::State& state) {
         return;
     }
     run->choose(data::table::law);
+    // The first opening replays each subject's whole record and keeps the replays; the ones
+    // measured take them up.
+    delete new study::StudyWindow(run->context, run->session.current_subject, today.date(), run->main());
     for (auto _ : state) {
         auto* window = new study::StudyWindow(run->context, run->session.current_subject, today.date(), run->main());
         window->show();
@@ -134,6 +172,46 @@ void BM_start_review_pass(benchmark::State& state) {
 
 }  // namespace
 
+// Where a reading of the five kept replays spends its time: 0 the kept replays taken up, 1 the
+// chances of today, 2 the paper forecast (chances included), 3 the memories for the review
+// counts, 4 writing a replay to bytes, 5 writing and reading it back.
+void BM_readiness_parts(benchmark::State& state) {
+    auto run = program_on_bank();
+    if (!run) {
+        state.SkipWithError("the database did not open");
+        return;
+    }
+    data::Connection& c = *run->context.db_connection;
+    const study::MemoryModel model;
+    const qint64 day = today.date().toJulianDay();
+    const int piece = int(state.range(0));
+    static const char* const labels[] = {"kept replays taken up", "chances today", "paper forecast", "memories",
+                                         "to bytes", "to bytes and back"};
+    state.SetLabel(labels[piece]);
+    std::vector<study::SubjectReplay> replays;
+    for (const QString& subject : data::subject_tables_on_form()) {
+        replays.push_back(study::replay_record(c, subject, day, model));
+    }
+    for (auto _ : state) {
+        for (size_t i = 0; i < replays.size(); ++i) {
+            if (piece == 0) {
+                benchmark::DoNotOptimize(study::replay_record(c, data::subject_tables_on_form()[i], day, model));
+            } else if (piece == 1) {
+                benchmark::DoNotOptimize(replays[i].chances_on(day));
+            } else if (piece == 2) {
+                benchmark::DoNotOptimize(study::forecast_paper(replays[i].chances_on(day), {20, 70}));
+            } else if (piece == 3) {
+                benchmark::DoNotOptimize(replays[i].memories());
+            } else if (piece == 4) {
+                benchmark::DoNotOptimize(replays[i].to_bytes());
+            } else if (piece == 5) {
+                benchmark::DoNotOptimize(study::SubjectReplay::from_bytes(replays[i].to_bytes(), model, day - 29));
+            }
+        }
+    }
+}
+BENCHMARK(BM_readiness_parts)->Unit(benchmark::kMillisecond)->Iterations(5)->DenseRange(0, 5);
 BENCHMARK(BM_replay_record)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_replay_record_kept)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(20);
 BENCHMARK(BM_open_study_window)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_start_review_pass)->Unit(benchmark::kMillisecond)->Iterations(3);

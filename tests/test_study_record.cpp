@@ -12,6 +12,8 @@
 #include "core/data/schema.h"
 #include "core/data/schema_upgrade.h"
 #include "core/study/study_figures.h"
+#include "core/study/readiness.h"
+#include "core/study/record_summary.h"
 #include "core/study/bookmarks.h"
 #include "core/study/review_schedule.h"
 #include "core/study/study_record.h"
@@ -421,7 +423,9 @@ private slots:
         while (rows.step()) {
             seen << QList<qint64>{rows.column(0).toLongLong(), rows.column(1).toLongLong(), rows.column(2).toLongLong()};
         }
-        const QList<QList<qint64>> expected{{1, 1, 7}, {2, 1, 3}, {3, 2, 2}, {1, 0, 1}};
+        // The answer after a skip takes the skip's place as a row of its own, dated when it was
+        // given: after the rows written meanwhile.
+        const QList<QList<qint64>> expected{{1, 1, 7}, {3, 2, 2}, {2, 1, 3}, {1, 0, 1}};
         QCOMPARE(seen, expected);
     }
 
@@ -460,6 +464,180 @@ private slots:
         study::clear_record(*c, law);
         QVERIFY(study::replay_subject(*c, law).isEmpty());
         QCOMPARE(study::replay_subject(*c, table::engineering).size(), 1);
+    }
+
+    // The replay kept in the file and taken up at each reading is, after every kind of change to
+    // the record or the questions, what a replay of the whole record gives; it is taken up where
+    // only answers were added, and made anew where anything else changed.
+    void the_kept_replay_is_always_the_replay_of_the_whole_record() {
+        ProgramFolder folder;
+        auto c = open(folder);
+        QVERIFY(has_table(*c, table::record_summary));
+        const study::MemoryModel model;
+        const QDate first_day(2026, 3, 1);
+        QDate today = first_day.addDays(12);
+        QList<qint64> ids;
+        for (const QString n : {"101", "102", "103", "104", "105"}) {
+            ids << id_of(*c, law, n);
+        }
+        QDateTime clock = at(first_day, 8);
+        int added = 0;
+        const auto answer = [&](int question, Outcome outcome, int after_minutes = 7) {
+            clock = clock.addSecs(60 * after_minutes);
+            study::add_answer(*c, {ids[question], law, clock, outcome, 5});
+            ++added;
+        };
+        const auto some_days = [&](int days) {
+            for (int d = 0; d < days; ++d) {
+                clock = clock.addDays(1);
+                for (int q = 0; q < 5; ++q) {
+                    answer(q, (q + d) % 3 == 0 ? Outcome::wrong : (q == 4 ? Outcome::skipped : Outcome::right));
+                }
+            }
+        };
+        const auto check = [&](const char* step, bool taken_up) {
+            const qint64 day = today.toJulianDay();
+            study::ReplayRun run;
+            const study::SubjectReplay kept = study::replay_record(*c, law, day, model, &run);
+            study::SubjectReplay whole(study::read_question_facts(*c, law), model, day - study::summary_days + 1);
+            for (const study::RecordedAnswer& a : study::read_answers(*c, law)) {
+                whole.answer(a);
+            }
+            QVERIFY2(run.taken_up == taken_up, step);
+            const study::Readiness r1 = study::assess(kept, {3, 60}, day, 30);
+            const study::Readiness r2 = study::assess(whole, {3, 60}, day, 30);
+            QVERIFY2(r1.answers == r2.answers && r1.today.right_count == r2.today.right_count &&
+                         r1.expected_by_day == r2.expected_by_day, step);
+            QVERIFY2(r1.calibration.predicted == r2.calibration.predicted &&
+                         r1.calibration.log_loss == r2.calibration.log_loss &&
+                         r1.calibration.mean_chance == r2.calibration.mean_chance,
+                     step);
+            QVERIFY2(r1.memories.keys() == r2.memories.keys(), step);
+            for (auto m = r1.memories.cbegin(); m != r1.memories.cend(); ++m) {
+                const study::QuestionMemory& other = r2.memories[m.key()];
+                QVERIFY2(m->state.stability == other.state.stability && m->state.difficulty == other.state.difficulty &&
+                             m->last_day == other.last_day && m->reviews == other.reviews,
+                         step);
+            }
+            const study::SubjectRecord f1 = study::SubjectRecord::from(kept, law);
+            const study::SubjectRecord f2 = study::SubjectRecord::from(whole, law);
+            const study::SubjectFigures a = f1.figures(today), b = f2.figures(today);
+            QVERIFY2(a.questions == b.questions && a.answered == b.answered && a.latest_right == b.latest_right &&
+                         a.answers_7 == b.answers_7 && a.answers_30 == b.answers_30,
+                     step);
+            QVERIFY2(f1.weak_ids() == f2.weak_ids(), step);
+            const auto d1 = f1.daily(first_day, today), d2 = f2.daily(first_day, today);
+            QVERIFY2(std::equal(d1.begin(), d1.end(), d2.begin(), d2.end(),
+                                [](const auto& x, const auto& y) { return x.answered == y.answered && x.right == y.right; }),
+                     step);
+        };
+
+        check("nothing recorded yet", false);
+        some_days(4);
+        check("answers added", true);
+        check("nothing new", true);
+        study::PassRecorder recorder;
+        recorder.start_pass();
+        clock = clock.addSecs(60);
+        QVERIFY(recorder.answered(*c, law, ids[2], Outcome::skipped, clock));
+        check("a skip in a pass", true);
+        answer(0, Outcome::right);
+        clock = clock.addSecs(60);
+        QVERIFY(recorder.answered(*c, law, ids[2], Outcome::wrong, clock));
+        check("the skipped question answered later in the pass", true);
+        c->exec("update " + quoted(table::study_record) + " set " + quoted(field::outcome) + " = 1 - " +
+                quoted(field::outcome) + " where rowid = 3");
+        check("an answer changed by another program", false);
+        c->exec("delete from " + quoted(table::study_record) + " where rowid = 4");
+        check("an answer deleted", false);
+        c->exec("delete from " + quoted(table::study_record) + " where rowid = (select max(rowid) from " +
+                quoted(table::study_record) + " where " + quoted(field::outcome) + " = 2)");
+        check("a skip deleted", true);
+        c->exec("insert into " + quoted(table::study_record) + " (rowid, " + quoted(field::question_id) + ", " +
+                quoted(field::subject) + ", " + quoted(field::answered_at) + ", " + quoted(field::answered_day) + ", " +
+                quoted(field::outcome) + ", " + quoted(field::seconds_spent) + ") values (4, " +
+                QString::number(ids[1]) + ", '" + law + "', " + QString::number(clock.toSecsSinceEpoch() + 60) +
+                ", " + QString::number(today.toJulianDay()) + ", 0, 3)");
+        check("a row put back among those already read", false);
+        some_days(2);
+        check("more answers", true);
+        c->exec("update " + quoted(law) + " set " + quoted(field::choice(5)) + " = '' where " +
+                quoted(field::question_id) + " = " + QString::number(ids[1]));
+        check("a question's fifth choice removed", false);
+        c->exec("update " + quoted(law) + " set " + quoted(field::correct) + " = 9 where " +
+                quoted(field::question_id) + " = " + QString::number(ids[3]));
+        check("a question's answer made unusable", false);
+        c->exec("update " + quoted(law) + " set " + quoted(field::question) + " = 'x' where " +
+                quoted(field::question_id) + " = " + QString::number(ids[3]));
+        check("a question's text edited", true);
+        c->exec("insert into " + quoted(law) + " (" + quoted(field::number) + ", " + quoted(field::example_number) +
+                ", " + quoted(field::question) + ", " + quoted(field::choice(1)) + ", " + quoted(field::choice(2)) +
+                ", " + quoted(field::choice(3)) + ", " + quoted(field::choice(4)) + ", " + quoted(field::correct) +
+                ") values (99, '199', '新しい問題', 'a', 'b', 'c', 'd', 2)");
+        check("a question added", false);
+        c->exec("delete from " + quoted(law) + " where " + quoted(field::question_id) + " = " + QString::number(ids[4]));
+        ids.removeLast();
+        check("a question deleted", false);
+        const QDateTime later = clock;
+        clock = clock.addDays(-3);
+        answer(1, Outcome::right);
+        check("an answer dated before the last (the clock set back)", false);
+        clock = later;
+        today = today.addDays(9);
+        some_days(1);
+        check("days later", true);
+        study::add_answer(*c, {ids[0], table::engineering, clock.addSecs(5), Outcome::wrong, 5});
+        check("an answer in another subject", true);
+        study::clear_record(*c, law);
+        check("the record cleared", false);
+        some_days(1);
+        check("answers after the clearing", true);
+        QVERIFY(added > 30);
+    }
+
+    // Each answer keeps the choice picked first; the weak list names the wrong choice picked most
+    // often (the lower one of a tie), and says nothing where the record holds no picked choice.
+    void the_weak_list_names_the_wrong_choice_picked_most_often() {
+        ProgramFolder folder;
+        auto c = open(folder);
+        const qint64 a = id_of(*c, law, "101");
+        const qint64 b = id_of(*c, law, "102");
+        const qint64 old = id_of(*c, law, "103");
+        const QDate day(2026, 3, 1);
+        study::PassRecorder recorder;
+        const QList<std::pair<int, Outcome>> answers_of_a{
+            {4, Outcome::wrong}, {2, Outcome::wrong}, {4, Outcome::wrong}, {3, Outcome::right}, {2, Outcome::wrong}, {4, Outcome::wrong}};
+        for (int i = 0; i < answers_of_a.size(); ++i) {
+            recorder.start_pass();
+            QVERIFY(recorder.answered(*c, law, a, answers_of_a[i].second, at(day.addDays(i), 9), answers_of_a[i].first));
+        }
+        // b: a tie between 1 and 3, and a skip later answered wrong with 5 in the same pass.
+        recorder.start_pass();
+        QVERIFY(recorder.answered(*c, law, b, Outcome::wrong, at(day, 10), 3));
+        recorder.start_pass();
+        QVERIFY(recorder.answered(*c, law, b, Outcome::wrong, at(day.addDays(1), 10), 1));
+        recorder.start_pass();
+        QVERIFY(recorder.answered(*c, law, b, Outcome::skipped, at(day.addDays(2), 10), 0));
+        QVERIFY(recorder.answered(*c, law, b, Outcome::wrong, at(day.addDays(2), 11), 5));
+        QVERIFY(!recorder.answered(*c, law, b, Outcome::wrong, at(day.addDays(2), 12), 1));  // a second try: nothing
+        recorder.start_pass();
+        QVERIFY(recorder.answered(*c, law, b, Outcome::wrong, at(day.addDays(3), 10), 1));
+        study::add_answer(*c, {old, law, at(day, 8), Outcome::wrong, 5});  // as recorded before choices were kept
+
+        QCOMPARE(single_value(*c, "select count(*) from " + quoted(table::study_record) + " where " +
+                                      quoted(field::outcome) + " = 2 or " + quoted(field::picked_choice) + " is null"),
+                 1);
+        const QList<std::tuple<qint64, int, int>> expected{{a, 4, 3}, {b, 1, 2}, {old, 0, 0}};
+        for (const auto& [id, choice, times] : expected) {
+            QCOMPARE(study::usual_wrong_choice(*c, law, id), std::make_pair(choice, times));
+        }
+        const study::SubjectRecord record = study::SubjectRecord::load(*c, law);
+        const std::vector<study::WeakQuestion> weak = record.weakest(*c, 10);
+        QCOMPARE(int(weak.size()), 3);
+        for (const study::WeakQuestion& q : weak) {
+            const auto wanted = study::usual_wrong_choice(*c, law, q.id);
+            QCOMPARE(std::make_pair(q.usual_wrong_choice, q.usual_wrong_times), wanted);
+        }
     }
 
     // The desired retention lives in the settings row; whatever is stored there reads within

@@ -126,7 +126,7 @@ private slots:
         now = now.addSecs(3);
         run.answer_right();  // the new pass records 101 again
         const QList<std::tuple<QString, int, int>> expected{
-            {"101", 1, 7}, {"102", 0, 4}, {"103", 0, 5}, {"104", 0, 5}, {"105", 0, 5}, {"101", 0, 3}};
+            {"101", 1, 7}, {"103", 0, 5}, {"104", 0, 5}, {"105", 0, 5}, {"102", 0, 4}, {"101", 0, 3}};
         QCOMPARE(run.study_rows(law), expected);
 
         run.main()->set_recording(false);

@@ -53,6 +53,10 @@ QStringList bookmarks_fields() {
 }
 
 QStringList explanation_fields() { return {field::explanation, field::source}; }
+QStringList record_summary_fields() {
+    using namespace field;
+    return {subject, summary_changes, summary_seen_changes, summary_last_row, summary_content};
+}
 
 bool is_field_of(const QString& table_name, const QString& field_name) {
     if (table_name == table::settings) {

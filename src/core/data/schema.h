@@ -23,6 +23,9 @@ inline const QString paper_settings = QStringLiteral("模擬試験設定");
 inline const QString paper_results = QStringLiteral("模擬試験結果");
 // The ★ marks, by subject and question identity (added to older files at start-up).
 inline const QString bookmarks = QStringLiteral("ブックマーク");
+// Each subject's record replayed as far as it was last read, kept so that the next reading takes
+// only the answers added since (added to older files at start-up).
+inline const QString record_summary = QStringLiteral("学習集計");
 }  // namespace table
 
 namespace field {
@@ -66,8 +69,17 @@ inline const QString answered_at = QStringLiteral("日時");      // seconds sin
 inline const QString answered_day = QStringLiteral("日付");     // local calendar day, Julian day number
 inline const QString outcome = QStringLiteral("結果");          // 0 right, 1 wrong, 2 skipped
 inline const QString seconds_spent = QStringLiteral("秒数");
+// The choice (1 to 5, as the question stores them) picked first; empty for a skip and for the
+// answers recorded before it was kept (added at start-up)
+inline const QString picked_choice = QStringLiteral("選択");
 // ブックマーク (its 科目 and 問題ID as in the record)
 inline const QString marked_at = QStringLiteral("登録日時");  // seconds since 1970 (UTC)
+// 学習集計 (keyed by 科目): the kept replay holds while 変更数, counted up by the record's triggers
+// whenever the record changes other than by an answer added after 既読行, equals 反映数
+inline const QString summary_changes = QStringLiteral("変更数");
+inline const QString summary_seen_changes = QStringLiteral("反映数");
+inline const QString summary_last_row = QStringLiteral("既読行");
+inline const QString summary_content = QStringLiteral("内容");
 // 模擬試験設定 and 模擬試験結果 (both keyed by 科目 as well)
 inline const QString question_count = QStringLiteral("問題数");
 inline const QString minutes = QStringLiteral("制限時間");
@@ -97,6 +109,7 @@ QStringList paper_results_fields();
 QStringList bookmarks_fields();
 // The explanation columns every subject table is given at start-up (解説, 根拠).
 QStringList explanation_fields();
+QStringList record_summary_fields();
 
 // Double-quotes an identifier taken from the fixed lists above.
 QString quoted(const QString& identifier);

@@ -47,6 +47,68 @@ QString identity_trigger(const QString& table_name) {
            quoted(field::subject) + " = " + text_literal(table_name) + "), 0)) where rowid = new.rowid; end";
 }
 
+// The record's triggers that tell the kept replays of 学習集計 that they no longer hold: any change
+// of a recorded answer, the deletion of an answer (a skip counts for nothing), and a row added
+// among those already read. Each as written after "create trigger".
+std::map<QString, QString> record_summary_triggers() {
+    using namespace field;
+    const QString record = quoted(table::study_record);
+    const QString bump = "update " + quoted(table::record_summary) + " set " + quoted(summary_changes) + " = " +
+                         quoted(summary_changes) + " + 1 where " + quoted(subject);
+    std::map<QString, QString> triggers{
+        {table::study_record + "_集計_変更",
+         quoted(table::study_record + "_集計_変更") + " after update on " + record + " begin " + bump + " in (old." +
+             quoted(subject) + ", new." + quoted(subject) + "); end"},
+        {table::study_record + "_集計_削除",
+         quoted(table::study_record + "_集計_削除") + " after delete on " + record + " when old." + quoted(outcome) +
+             " is not 2 begin " + bump + " = old." + quoted(subject) + "; end"},
+        {table::study_record + "_集計_追加",
+         quoted(table::study_record + "_集計_追加") + " after insert on " + record + " begin " + bump + " = new." +
+             quoted(subject) + " and new.rowid <= " + quoted(summary_last_row) + "; end"},
+    };
+    // A subject's questions: a deletion, or a change of what the forecasts read of a question.
+    for (const QString& t : subject_tables_on_form()) {
+        const QString bump_subject = bump + " = " + text_literal(t) + "; end";
+        triggers[t + "_集計_削除"] = quoted(t + "_集計_削除") + " after delete on " + quoted(t) + " begin " + bump_subject;
+        triggers[t + "_集計_変更"] = quoted(t + "_集計_変更") + " after update of " + quoted(question_id) + ", " +
+                                     quoted(correct) + ", " + quoted(choice(5)) + " on " + quoted(t) + " begin " +
+                                     bump_subject;
+    }
+    return triggers;
+}
+
+void add_record_summary(Connection& connection) {
+    using namespace field;
+    // Triggers made again (after another program dropped them) missed what changed meanwhile: the
+    // kept replays are made anew.
+    if (has_table(connection, table::record_summary)) {
+        connection.exec("delete from " + quoted(table::record_summary));
+    }
+    connection.exec("create table if not exists " + quoted(table::record_summary) + " (" + quoted(subject) +
+                    " TEXT primary key, " + quoted(summary_changes) + " INTEGER not null default 0, " +
+                    quoted(summary_seen_changes) + " INTEGER not null default 0, " + quoted(summary_last_row) +
+                    " INTEGER not null default 0, " + quoted(summary_content) + " BLOB)");
+    for (const auto& [name, text] : record_summary_triggers()) {
+        connection.exec("create trigger if not exists " + text);
+    }
+}
+
+// The table and its triggers: a record made again without them (dropped with an older one) gets
+// them back.
+bool has_record_summary(Connection& connection) {
+    if (!has_table(connection, table::record_summary)) {
+        return false;
+    }
+    for (const auto& [name, text] : record_summary_triggers()) {
+        Statement find = connection.prepare("select 1 from sqlite_master where type = 'trigger' and name = ?");
+        find.bind(1, name);
+        if (!find.step()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void add_study_record(Connection& connection) {
     using namespace field;
     connection.exec("create table " + quoted(table::study_record) + " (" + quoted(question_id) + " INTEGER, " +
@@ -151,6 +213,14 @@ std::vector<SchemaStep> make_steps() {
     // Every question's explanation and its source, and the setting that shows them in a pass. All
     // in one step, each column made only where it is missing.
     steps.push_back({field::explanation, explanation_columns_present, add_explanation_columns});
+    steps.push_back({table::study_record + "." + field::picked_choice,
+                     [](Connection& c) { return has_column(c, table::study_record, field::picked_choice); },
+                     [](Connection& c) {
+                         c.exec("alter table " + quoted(table::study_record) + " add column " +
+                                quoted(field::picked_choice) + " INTEGER");
+                     }});
+    // Added after the record, whose triggers it needs.
+    steps.push_back({table::record_summary, has_record_summary, add_record_summary});
     return steps;
 }
 
@@ -167,7 +237,8 @@ QStringList layout_faults(Connection& connection) {
     const std::pair<QString, QStringList> added[] = {{table::study_record, study_record_fields()},
                                                      {table::paper_settings, paper_settings_fields()},
                                                      {table::paper_results, paper_results_fields()},
-                                                     {table::bookmarks, bookmarks_fields()}};
+                                                     {table::bookmarks, bookmarks_fields()},
+                                                     {table::record_summary, record_summary_fields()}};
     for (const auto& [name, fields] : added) {
         const QStringList present = columns_of(connection, name);
         if (!present.isEmpty()) {
@@ -178,6 +249,11 @@ QStringList layout_faults(Connection& connection) {
     for (const QString& t : subject_tables_on_form()) {
         if (has_column(connection, t, field::question_id)) {
             own_triggers[t + "_問題ID_採番"] = "CREATE TRIGGER " + identity_trigger(t);
+        }
+    }
+    if (has_table(connection, table::record_summary)) {
+        for (const auto& [name, text] : record_summary_triggers()) {
+            own_triggers[name] = "CREATE TRIGGER " + text;
         }
     }
     std::set<QString> seen;
@@ -196,7 +272,8 @@ QStringList layout_faults(Connection& connection) {
                                         name + "」があります");
     }
     for (const auto& [name, text] : own_triggers) {
-        if (!seen.count(name)) {
+        // A missing trigger of the record's summary is made again by the upgrade.
+        if (!seen.count(name) && name.endsWith("_採番")) {
             faults << "問題ID を付けるトリガー「" + name + "」がありません";
         }
     }

@@ -31,7 +31,7 @@ std::vector<study::Answer> study_answers(const Paper& paper, const QString& subj
         }
         const study::Outcome outcome =
             !q.answered() ? study::Outcome::skipped : (q.right() ? study::Outcome::right : study::Outcome::wrong);
-        answers.push_back({q.question_id, subject, at, outcome, q.seconds});
+        answers.push_back({q.question_id, subject, at, outcome, q.seconds, q.given});
     }
     return answers;
 }

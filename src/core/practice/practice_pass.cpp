@@ -46,13 +46,13 @@ PracticePass::Answer PracticePass::answer_choice(int choice) {
         return Answer::ignored;
     }
     if (choice == current_.correct) {
-        write({{data::field::skip, false}}, study::Outcome::right);
+        write({{data::field::skip, false}}, study::Outcome::right, choice);
         ++progress_;
         advance();
         return Answer::right;
     }
     struck_.insert(choice);
-    write({{data::field::check, true}}, study::Outcome::wrong);
+    write({{data::field::check, true}}, study::Outcome::wrong, choice);
     return Answer::wrong;
 }
 
@@ -111,7 +111,8 @@ void PracticePass::advance() {
     finish();
 }
 
-void PracticePass::write(std::initializer_list<std::pair<QString, bool>> marks, study::Outcome outcome) {
+void PracticePass::write(std::initializer_list<std::pair<QString, bool>> marks, study::Outcome outcome,
+                         int picked) {
     // The marks and the study record reach the file in one commit: both or neither.
     data::Transaction transaction(connection_);
     questions_->move_to(current_.position);
@@ -120,7 +121,7 @@ void PracticePass::write(std::initializer_list<std::pair<QString, bool>> marks, 
     }
     questions_->update();
     if (current_.has_id) {
-        recorder_.answered(connection_, subject_, current_.question_id, outcome, now_());
+        recorder_.answered(connection_, subject_, current_.question_id, outcome, now_(), picked);
     }
     transaction.commit();
 }

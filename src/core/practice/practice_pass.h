@@ -88,7 +88,7 @@ public:
 private:
     void deal(int position);
     void advance();
-    void write(std::initializer_list<std::pair<QString, bool>> marks, study::Outcome outcome);
+    void write(std::initializer_list<std::pair<QString, bool>> marks, study::Outcome outcome, int picked = 0);
     void finish();
 
     data::Connection& connection_;

@@ -57,7 +57,8 @@ std::vector<RecordedAnswer> read_answers(data::Connection& connection, const QSt
     require_subject(subject);
     // Rows of questions deleted since are left out: the record keeps them, the forecasts do not.
     data::Statement rows = connection.prepare(
-        "select r." + quoted(question_id) + ", r." + quoted(answered_day) + ", r." + quoted(outcome) + " from " +
+        "select r." + quoted(question_id) + ", r." + quoted(answered_day) + ", r." + quoted(outcome) + ", r." +
+        quoted(answered_at) + ", r.rowid from " +
         quoted(data::table::study_record) + " r where r." + quoted(data::field::subject) + " = ?1 and r." +
         quoted(outcome) + " in (" + QString::number(int(Outcome::right)) + ", " +
         QString::number(int(Outcome::wrong)) + ") and r." + quoted(question_id) + " in (select " +
@@ -66,20 +67,10 @@ std::vector<RecordedAnswer> read_answers(data::Connection& connection, const QSt
     std::vector<RecordedAnswer> answers;
     while (rows.step()) {
         answers.push_back({rows.column(0).toLongLong(), rows.column(1).toLongLong(),
-                           rows.column(2).toInt() == int(Outcome::right)});
+                           rows.column(2).toInt() == int(Outcome::right), rows.column(3).toLongLong(),
+                           rows.column(4).toLongLong()});
     }
     return answers;
-}
-
-double chance_of_right(const MemoryModel& model, const QuestionMemory* memory, int choice_count,
-                       const FirstAnswers& first_answers, qint64 day) {
-    const double guess = 1.0 / std::max(choice_count, 1);
-    if (!memory || memory->reviews == 0) {
-        return first_answers.answers > 0 ? double(first_answers.right) / first_answers.answers : guess;
-    }
-    const double recall =
-        model.retrievability(double(std::max<qint64>(0, day - memory->last_day)), memory->state.stability);
-    return recall + (1 - recall) * guess;
 }
 
 ScoreForecast forecast_paper(const std::vector<double>& chances, const PaperShape& shape) {
@@ -130,139 +121,12 @@ ScoreForecast forecast_paper(const std::vector<double>& chances, const PaperShap
     return forecast;
 }
 
-namespace {
-
-// The forecasts as the record stood at one moment of the replay. The questions sit in one array,
-// so that a day's forecast walks it once instead of looking each question up.
-class Replay {
-public:
-    Replay(const std::vector<QuestionFacts>& questions, const MemoryModel& model) : model_(model) {
-        slots_.reserve(questions.size());
-        for (const QuestionFacts& q : questions) {
-            slot_of_.insert(q.question_id, int(slots_.size()));
-            slots_.push_back({q, {}});
-        }
-    }
-
-    void answer(const RecordedAnswer& a) {
-        int index = slot_of_.value(a.question_id, -1);
-        if (index < 0) {
-            // A question the subject no longer deals: remembered, never part of a paper.
-            index = int(slots_.size());
-            slot_of_.insert(a.question_id, index);
-            slots_.push_back({{a.question_id, 4, false}, {}});
-        }
-        Slot& slot = slots_[size_t(index)];
-        const bool seen = slot.memory.reviews > 0;
-        if (!seen || slot.memory.last_day < a.day) {
-            predict(seen ? &slot.memory : nullptr, slot.facts.choice_count, a);
-        }
-        if (!seen) {
-            first_answers_.add(a.right);
-        }
-        slot.memory.add(model_, {a.day, a.right ? Grade::good : Grade::again});
-    }
-
-    std::vector<double> chances_on(qint64 day) const {
-        std::vector<double> chances;
-        chances.reserve(slots_.size());
-        for (const Slot& slot : slots_) {
-            if (slot.facts.answerable) {
-                chances.push_back(chance_of(slot, day));
-            }
-        }
-        return chances;
-    }
-
-    double expected_score_on(qint64 day) const {
-        double sum = 0;
-        int count = 0;
-        for (const Slot& slot : slots_) {
-            if (slot.facts.answerable) {
-                sum += chance_of(slot, day);
-                ++count;
-            }
-        }
-        return count == 0 ? 0.0 : 100.0 * sum / count;
-    }
-
-    Calibration calibration() const {
-        Calibration c;
-        c.predicted = predicted_;
-        if (predicted_ == 0) {
-            return c;
-        }
-        c.mean_chance = chance_sum_ / predicted_;
-        c.actual_rate = double(right_) / predicted_;
-        c.log_loss = loss_sum_ / predicted_;
-        const double rate = std::clamp(c.actual_rate, epsilon, 1 - epsilon);
-        c.constant_log_loss = -(c.actual_rate * std::log(rate) + (1 - c.actual_rate) * std::log(1 - rate));
-        return c;
-    }
-
-    QHash<qint64, QuestionMemory> memories() const {
-        QHash<qint64, QuestionMemory> answered;
-        for (const Slot& slot : slots_) {
-            if (slot.memory.reviews > 0) {
-                answered.insert(slot.facts.question_id, slot.memory);
-            }
-        }
-        return answered;
-    }
-
-private:
-    static constexpr double epsilon = 1e-6;
-
-    struct Slot {
-        QuestionFacts facts;
-        QuestionMemory memory;
-    };
-
-    double chance_of(const Slot& slot, qint64 day) const {
-        return chance_of_right(model_, slot.memory.reviews > 0 ? &slot.memory : nullptr, slot.facts.choice_count,
-                               first_answers_, day);
-    }
-
-    // The first answer of a question on a day, foretold from what came before it.
-    void predict(const QuestionMemory* memory, int choice_count, const RecordedAnswer& a) {
-        const double chance =
-            std::clamp(chance_of_right(model_, memory, choice_count, first_answers_, a.day), epsilon, 1 - epsilon);
-        ++predicted_;
-        chance_sum_ += chance;
-        right_ += a.right ? 1 : 0;
-        loss_sum_ -= a.right ? std::log(chance) : std::log(1 - chance);
-    }
-
-    const MemoryModel& model_;
-    QHash<qint64, int> slot_of_;
-    std::vector<Slot> slots_;
-    FirstAnswers first_answers_;
-    int predicted_ = 0;
-    int right_ = 0;
-    double chance_sum_ = 0;
-    double loss_sum_ = 0;
-};
-
-}  // namespace
-
-Readiness assess(const std::vector<QuestionFacts>& questions, const std::vector<RecordedAnswer>& answers,
-                 const PaperShape& shape, qint64 today, int days, const MemoryModel& model) {
+Readiness assess(const SubjectReplay& replay, const PaperShape& shape, qint64 today, int days) {
     Readiness readiness;
-    Replay replay(questions, model);
-    // The days before today are shown as they ended, before the first answer of a later day;
-    // today as it stands.
-    qint64 next_shown = days > 0 ? today - days + 1 : today;
-    for (const RecordedAnswer& a : answers) {
-        while (next_shown < today && next_shown < a.day) {
-            readiness.expected_by_day.push_back(replay.expected_score_on(next_shown));
-            ++next_shown;
-        }
-        replay.answer(a);
-        ++readiness.answers;
-    }
-    while (next_shown < today) {
-        readiness.expected_by_day.push_back(replay.expected_score_on(next_shown));
-        ++next_shown;
+    readiness.answers = replay.answers();
+    // The days before today as they ended, today as it stands.
+    for (qint64 day = today - days + 1; day < today; ++day) {
+        readiness.expected_by_day.push_back(replay.expected_score_at_end_of(day));
     }
     readiness.today = forecast_paper(replay.chances_on(today), shape);
     if (days > 0) {
@@ -273,10 +137,13 @@ Readiness assess(const std::vector<QuestionFacts>& questions, const std::vector<
     return readiness;
 }
 
-Readiness assess_subject(data::Connection& connection, const QString& subject, const PaperShape& shape,
-                         qint64 today, int days, const MemoryModel& model) {
-    return assess(read_question_facts(connection, subject), read_answers(connection, subject), shape, today, days,
-                  model);
+Readiness assess(const std::vector<QuestionFacts>& questions, const std::vector<RecordedAnswer>& answers,
+                 const PaperShape& shape, qint64 today, int days, const MemoryModel& model) {
+    SubjectReplay replay(questions, model, today - days + 1);
+    for (const RecordedAnswer& a : answers) {
+        replay.answer(a);
+    }
+    return assess(replay, shape, today, days);
 }
 
 namespace {

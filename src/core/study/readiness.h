@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/study/memory_model.h"
+#include "core/study/subject_replay.h"
 
 namespace data {
 class Connection;
@@ -12,42 +13,11 @@ class Connection;
 
 namespace study {
 
-// What a paper needs to know of one question: whether it can be dealt (it has a usable answer)
-// and among how many choices a guess falls.
-struct QuestionFacts {
-    qint64 question_id = 0;
-    int choice_count = 4;
-    bool answerable = false;
-};
-
 // Every question of `subject`, in no particular order.
 std::vector<QuestionFacts> read_question_facts(data::Connection& connection, const QString& subject);
 
-// One answer of the study record as the forecasts read it.
-struct RecordedAnswer {
-    qint64 question_id = 0;
-    qint64 day = 0;  // local calendar day, a Julian day number
-    bool right = false;
-};
-
 // The right and wrong answers of the questions still in `subject`, in the order they were given.
 std::vector<RecordedAnswer> read_answers(data::Connection& connection, const QString& subject);
-
-// How this trainee does on questions never seen before: the first answer of each question.
-struct FirstAnswers {
-    int answers = 0;
-    int right = 0;
-    void add(bool was_right) {
-        ++answers;
-        right += was_right ? 1 : 0;
-    }
-};
-
-// The chance that a question is answered right on `day`: recall or, failing recall, a lucky
-// guess. A question never answered takes the trainee's rate on first answers, or only the
-// guess when there is none yet.
-double chance_of_right(const MemoryModel& model, const QuestionMemory* memory, int choice_count,
-                       const FirstAnswers& first_answers, qint64 day);
 
 // How a mock paper of the subject is drawn and passed.
 struct PaperShape {
@@ -67,16 +37,6 @@ struct ScoreForecast {
 // drawn without replacement from those with `chances`, and from it the chance of reaching the
 // pass mark (the paper's own rule: right × 100 ≥ pass mark × size).
 ScoreForecast forecast_paper(const std::vector<double>& chances, const PaperShape& shape);
-
-// How well the forecasts would have done on the trainee's own record: each question's first
-// answer of a day, predicted from the record before it.
-struct Calibration {
-    int predicted = 0;
-    double mean_chance = 0;
-    double actual_rate = 0;
-    double log_loss = 0;
-    double constant_log_loss = 0;  // predicting the actual rate for every answer
-};
 
 // Everything 学習記録 shows of a subject's readiness, from one replay of its record.
 struct Readiness {
@@ -100,9 +60,8 @@ struct Readiness {
 Readiness assess(const std::vector<QuestionFacts>& questions, const std::vector<RecordedAnswer>& answers,
                  const PaperShape& shape, qint64 today, int days, const MemoryModel& model = MemoryModel());
 
-// The same for a subject as the file holds it.
-Readiness assess_subject(data::Connection& connection, const QString& subject, const PaperShape& shape,
-                         qint64 today, int days, const MemoryModel& model = MemoryModel());
+// The same from a replay already made (its kept days must reach back to today - days + 1).
+Readiness assess(const SubjectReplay& replay, const PaperShape& shape, qint64 today, int days);
 
 // What 学習記録 shows of a readiness: the expected score, the chance of passing and the
 // back-test, or, where the record is thin, that it is.

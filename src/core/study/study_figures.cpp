@@ -1,13 +1,17 @@
 #include "core/study/study_figures.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "core/data/connection.h"
 #include "core/data/data_error.h"
 #include "core/data/schema.h"
 #include "core/common/markup.h"
 #include "core/common/progress.h"
+#include "core/study/readiness.h"
 #include "core/study/study_record.h"
+
+#include <limits>
 
 namespace study {
 
@@ -46,39 +50,21 @@ SubjectRecord SubjectRecord::load(data::Connection& connection, const QString& s
     if (!data::is_subject_table(subject)) {
         throw data::DataError("not a subject table: " + subject.toStdString());
     }
-    using namespace data::field;
+    const MemoryModel model;
+    // No day's forecast is wanted here.
+    SubjectReplay replay(read_question_facts(connection, subject), model, std::numeric_limits<qint64>::max());
+    for (const RecordedAnswer& a : read_answers(connection, subject)) {
+        replay.answer(a);
+    }
+    return from(replay, subject);
+}
+
+SubjectRecord SubjectRecord::from(const SubjectReplay& replay, const QString& subject) {
     SubjectRecord record;
     record.subject_ = subject;
-    data::Statement ids = connection.prepare("select " + data::quoted(question_id) + " from " +
-                                             data::quoted(subject) + " where " + data::quoted(question_id) +
-                                             " is not null");
-    while (ids.step()) {
-        record.in_bank_.insert(ids.column(0).toLongLong());
-    }
-    // Oldest first, so the last answer seen for a question is its latest. The record is read in
-    // its stored order and sorted afterwards: going through the time index would fetch each row
-    // on its own page, which on a large record costs several times as much.
-    data::Statement rows = connection.prepare(
-        "select " + data::quoted(question_id) + ", " + data::quoted(answered_at) + ", " + data::quoted(answered_day) +
-        ", " + data::quoted(outcome) + " from " + data::quoted(data::table::study_record) + " where +" +
-        data::quoted(data::field::subject) + " = ? order by " + data::quoted(answered_at) + ", rowid");
-    rows.bind(1, subject);
-    while (rows.step()) {
-        const qint64 id = rows.column(0).toLongLong();
-        const qint64 result = rows.column(3).toLongLong();
-        if (result == int(Outcome::skipped) || !record.in_bank_.contains(id)) {
-            continue;
-        }
-        const bool right = result == int(Outcome::right);
-        Tally& tally = record.tallies_[id];
-        ++tally.answered;
-        tally.wrong += right ? 0 : 1;
-        tally.latest_right = right;
-        tally.last_at = rows.column(1).toLongLong();
-        Day& day = record.days_[rows.column(2).toLongLong()];
-        ++day.answered;
-        day.right += right ? 1 : 0;
-    }
+    record.in_bank_ = replay.question_ids();
+    record.tallies_ = replay.tallies();
+    record.days_ = replay.days();
     return record;
 }
 
@@ -86,7 +72,7 @@ SubjectFigures SubjectRecord::figures(const QDate& today) const {
     SubjectFigures f;
     f.questions = int(in_bank_.size());
     f.answered = int(tallies_.size());
-    for (const Tally& t : tallies_) {
+    for (const QuestionTally& t : tallies_) {
         f.latest_right += t.latest_right ? 1 : 0;
     }
     const qint64 last = today.toJulianDay();
@@ -120,7 +106,7 @@ std::vector<DayFigures> SubjectRecord::daily(const QDate& first, const QDate& la
 }
 
 std::vector<WeakQuestion> SubjectRecord::weakest(data::Connection& connection, int limit) const {
-    std::vector<std::pair<qint64, const Tally*>> wrong_now;
+    std::vector<std::pair<qint64, const QuestionTally*>> wrong_now;
     for (auto it = tallies_.begin(); it != tallies_.end(); ++it) {
         if (!it.value().latest_right) {
             wrong_now.emplace_back(it.key(), &it.value());
@@ -153,9 +139,25 @@ std::vector<WeakQuestion> SubjectRecord::weakest(data::Connection& connection, i
             // As the practice window shows it: without the mark-up, on one line.
             q.text_start = practice::render_markup(text.column(1).toString()).text.simplified().left(text_start_length);
         }
+        std::tie(q.usual_wrong_choice, q.usual_wrong_times) = usual_wrong_choice(connection, subject_, id);
         list.push_back(q);
     }
     return list;
+}
+
+std::pair<int, int> usual_wrong_choice(data::Connection& connection, const QString& subject, qint64 question_id) {
+    namespace f = data::field;
+    using data::quoted;
+    data::Statement picked = connection.prepare(
+        "select " + quoted(f::picked_choice) + ", count(*) from " + quoted(data::table::study_record) + " where " +
+        quoted(f::subject) + " = ? and " + quoted(f::question_id) + " = ? and " + quoted(f::outcome) + " = " +
+        QString::number(int(Outcome::wrong)) + " and " + quoted(f::picked_choice) +
+        " between 1 and 5 group by 1 order by 2 desc, 1 limit 1");
+    picked.bind(1, subject).bind(2, question_id);
+    if (!picked.step()) {
+        return {0, 0};
+    }
+    return {picked.column(0).toInt(), picked.column(1).toInt()};
 }
 
 QSet<qint64> SubjectRecord::weak_ids() const {

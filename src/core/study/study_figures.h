@@ -7,7 +7,10 @@
 #include <QString>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
+
+#include "core/study/subject_replay.h"
 
 namespace data {
 class Connection;
@@ -41,7 +44,15 @@ struct WeakQuestion {
     int answered = 0;
     int wrong = 0;
     QDateTime last_answered;
+    // The wrong choice (1..5 as stored) picked most often at a first answer, and how often; 0 when
+    // the record does not say (answers recorded before the picked choice was kept).
+    int usual_wrong_choice = 0;
+    int usual_wrong_times = 0;
 };
+
+// The wrong choice picked most often at the recorded answers of one question (the lower choice
+// of a tie): {choice, times}, {0, 0} when none is recorded.
+std::pair<int, int> usual_wrong_choice(data::Connection& connection, const QString& subject, qint64 question_id);
 
 // The days of `days` that carry a rate, in runs of days next to each other: a chart's rate line
 // is drawn through each run and left open over the days without answers between them. A point is
@@ -58,6 +69,8 @@ std::vector<std::vector<RatePoint>> rate_runs(const std::vector<DayFigures>& day
 class SubjectRecord {
 public:
     static SubjectRecord load(data::Connection& connection, const QString& subject);
+    // The same from a replay of the subject's record already made.
+    static SubjectRecord from(const SubjectReplay& replay, const QString& subject);
 
     const QString& subject() const { return subject_; }
     SubjectFigures figures(const QDate& today) const;
@@ -73,21 +86,10 @@ public:
     static constexpr int text_start_length = 40;
 
 private:
-    struct Tally {
-        int answered = 0;
-        int wrong = 0;
-        bool latest_right = false;
-        qint64 last_at = 0;
-    };
-    struct Day {
-        int answered = 0;
-        int right = 0;
-    };
-
     QString subject_;
     QSet<qint64> in_bank_;
-    QHash<qint64, Tally> tallies_;  // answered questions still in the bank
-    std::map<qint64, Day> days_;    // by Julian day number
+    QHash<qint64, QuestionTally> tallies_;  // answered questions still in the bank
+    std::map<qint64, DayTally> days_;       // by Julian day number
 };
 
 }  // namespace study

@@ -21,6 +21,7 @@ struct Answer {
     QDateTime at;
     Outcome outcome = Outcome::right;
     qint64 seconds = 0;
+    int picked = 0;  // the choice picked (1..5 as stored), 0 for none
 };
 
 // A weak-question pass asked for from the 学習記録 window: the subject and the identities of the
@@ -55,9 +56,9 @@ public:
 
     void start_pass() { recorded_.clear(); }
     void question_shown(const QDateTime& now) { shown_at_ = now; }
-    // True when a row was written.
+    // True when a row was written. `picked`: the choice given (1..5 as stored), 0 for a skip.
     bool answered(data::Connection& connection, const QString& subject, qint64 question_id, Outcome outcome,
-                  const QDateTime& now);
+                  const QDateTime& now, int picked = 0);
 
 private:
     // The questions recorded in this pass; for one still standing as skipped, its row's rowid.

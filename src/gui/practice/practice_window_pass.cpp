@@ -14,6 +14,7 @@
 #include "gui/widgets/message_box.h"
 #include "core/data/connection.h"
 #include "core/study/bookmarks.h"
+#include "core/study/record_summary.h"
 #include "core/study/review_schedule.h"
 
 namespace practice {
@@ -128,7 +129,9 @@ void PracticeWindow::start_review_pass() {
     std::vector<study::DueQuestion> due;
     {
         data::Transaction reading(*s.db_connection);
-        due = study::due_questions(study::replay_subject(*s.db_connection, subject), s.now().date().toJulianDay(),
+        const qint64 today = s.now().date().toJulianDay();
+        const study::MemoryModel model;
+        due = study::due_questions(study::replay_record(*s.db_connection, subject, today, model).memories(), today,
                                    study::read_desired_retention(*s.db_connection));
         reading.commit();
     }

@@ -23,6 +23,7 @@
 #include "core/exam/paper_results.h"
 #include "core/exam/paper_settings.h"
 #include "core/study/bookmarks.h"
+#include "core/study/record_summary.h"
 #include "core/study/review_schedule.h"
 #include "gui/study/question_review.h"
 #include "gui/widgets/colour.h"
@@ -159,7 +160,8 @@ void StudyWindow::build_controls() {
     weak_caption->setTextFormat(Qt::PlainText);
     weak_column->addWidget(weak_caption);
     // Two-line headings, so that the question column keeps its width.
-    weak_list = make_table({"例題\n番号", "問題", "解答\n回数", "不正解\n回数", "最後の解答"}, "苦手な問題", this);
+    weak_list = make_table({"例題\n番号", "問題", "解答\n回数", "不正解\n回数", "最後の解答", "よく選ぶ\n誤答"},
+                           "苦手な問題", this);
     weak_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     weak_list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     weak_list->setMinimumHeight(ui::twips(1800));
@@ -234,12 +236,14 @@ void StudyWindow::load_figures() {
     records_.clear();
     readiness_.clear();
     const auto& subjects = data::subject_tables_on_form();
+    const MemoryModel model;
     for (size_t row = 0; row < subjects.size(); ++row) {
-        records_.push_back(SubjectRecord::load(*context_.db_connection, subjects[row]));
+        // One reading of the record gives both the figures and the forecasts.
+        const SubjectReplay replay =
+            replay_record(*context_.db_connection, subjects[row], today_.toJulianDay(), model);
+        records_.push_back(SubjectRecord::from(replay, subjects[row]));
         const exam::PaperSettings paper = exam::read_paper_settings(*context_.db_connection, subjects[row]);
-        readiness_.push_back(assess_subject(*context_.db_connection, subjects[row],
-                                            {paper.question_count, paper.pass_mark}, today_.toJulianDay(),
-                                            chart_days));
+        readiness_.push_back(assess(replay, {paper.question_count, paper.pass_mark}, today_.toJulianDay(), chart_days));
         summary->setItem(int(row), bookmark_column,
                          cell(QString::number(bookmarked_questions(*context_.db_connection, subjects[row]).size())));
         const ReadinessTexts texts = readiness_texts(readiness_.back());
@@ -440,7 +444,9 @@ void StudyWindow::fill_weak_list(const SubjectRecord& record) {
     for (size_t row = 0; row < weak.size(); ++row) {
         const WeakQuestion& q = weak[row];
         const QStringList values{q.example_number, q.text_start, QString::number(q.answered), QString::number(q.wrong),
-                                 q.last_answered.toLocalTime().toString("yyyy/MM/dd HH:mm")};
+                                 q.last_answered.toLocalTime().toString("yyyy/MM/dd HH:mm"),
+                                 q.usual_wrong_choice == 0 ? QString("－")
+                                                           : QString("%1（%2回）").arg(q.usual_wrong_choice).arg(q.usual_wrong_times)};
         for (int column = 0; column < int(values.size()); ++column) {
             weak_list->setItem(int(row), column,
                                cell(values[column], column == 1 ? Qt::AlignLeft | Qt::AlignVCenter
