@@ -465,6 +465,34 @@ private slots:
 
     // Nothing of an explanation is on screen while the paper is sat; in review each question
     // shows its own under the given and the right answer, in the question's mark-up.
+    // In review, the explanation's heading names the wrong choice this trainee picks most often,
+    // by its row on this paper; nothing where the question was never answered wrong.
+    void the_review_names_the_wrong_choice_picked_most_often() {
+        PracticeRun run(bank_with(law, 3));
+        run.choose(law);
+        sit(run, [&](PaperWindow* w) {
+            QTest::mouseClick(w->cmd[PaperWindow::start], Qt::LeftButton);
+            w->show_question(0);
+            const int wrong_row = right_row(w) == 1 ? 2 : 1;
+            press_key(w, wrong_row);
+            for (int i = 1; i < 3; ++i) {
+                w->show_question(i);
+                press_key(w, right_row(w));
+            }
+            run.messages.queue(ui::MessageAnswer::yes);
+            QTest::mouseClick(w->cmd[PaperWindow::hand_in], Qt::LeftButton);
+            const QStringList expected{QString("解説　（これまでに多い誤答：%1、1回）").arg(wrong_row), "解説", "解説"};
+            for (int i = 0; i < 3; ++i) {
+                w->review_list->setCurrentItem(w->review_list->topLevelItem(i));
+                QTest::keyClick(w->review_list->viewport(), Qt::Key_Return);
+                QTRY_COMPARE(w->page(), Page::paper);
+                QCOMPARE(w->explanation_heading->text(), expected[i]);
+                QCOMPARE(w->explanation_heading->accessibleName(), expected[i]);
+                QTest::keyClick(w, Qt::Key_Escape);
+            }
+        });
+    }
+
     void explanations_only_in_review() {
         auto bank = bank_with(law, 3);
         for (data::BankSubject& s : bank) {

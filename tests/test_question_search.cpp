@@ -129,11 +129,10 @@ private slots:
         }
     }
 
-    void a_hit_in_the_explanation_counts_once_the_column_is_there() {
+    void a_hit_in_the_explanation_counts() {
         const QString law = table::law;
-        QVERIFY(!search::has_explanation(db(), law));
+        QVERIFY(search::has_explanation(db(), law));
         QVERIFY(search::QuestionIndex::build(db()).find("気圧の谷").empty());
-        db().exec("alter table " + quoted(law) + " add column " + quoted(search::explanation_field) + " TEXT");
         db().exec("update " + quoted(law) + " set " + quoted(search::explanation_field) +
                   " = '前線は[気圧の谷]に沿う。' where " + quoted(field::example_number) + " = '104'");
         QVERIFY(search::has_explanation(db(), law));

@@ -58,6 +58,9 @@ qint64 law_id(data::Connection& c, int example) {
 
 // A record of the law subject: 101 right at the latest, 102 wrong at the latest (twice wrong),
 // 103 right; 104 and 105 never answered.
+// The wrong choice 102 gets both times in the fixture.
+constexpr int weak_choice = 4;
+
 void write_fixture(PracticeRun& run) {
     auto c = data::Connection::open(run.folder.database(), test_password);
     auto id = [&](int example) { return law_id(*c, example); };
@@ -65,8 +68,8 @@ void write_fixture(PracticeRun& run) {
     const QDateTime t = start_time.addDays(-2);
     study::add_answer(*c, {id(101), law, t, Outcome::wrong, 3});
     study::add_answer(*c, {id(101), law, t.addDays(1), Outcome::right, 3});
-    study::add_answer(*c, {id(102), law, t, Outcome::wrong, 3});
-    study::add_answer(*c, {id(102), law, t.addDays(1), Outcome::wrong, 3});
+    study::add_answer(*c, {id(102), law, t, Outcome::wrong, 3, weak_choice});
+    study::add_answer(*c, {id(102), law, t.addDays(1), Outcome::wrong, 3, weak_choice});
     study::add_answer(*c, {id(103), law, t.addDays(1), Outcome::right, 3});
     study::add_answer(*c, {id(101), weather, t, Outcome::right, 3});
 }
@@ -151,6 +154,7 @@ private slots:
         QStringList law_row;
         QStringList weather_row;
         QStringList weak_row;
+        QString weak_choice_note;
         int weak_rows = -1;
         QString title;
         QStringList axis_titles;
@@ -168,6 +172,7 @@ private slots:
             weather_row = row_texts(w->summary, 1);
             weak_rows = w->weak_list->rowCount();
             weak_row = row_texts(w->weak_list, 0);
+            weak_choice_note = w->weak_list->item(0, 5)->data(Qt::AccessibleDescriptionRole).toString();
             for (int r = 0; r < w->paper_list->rowCount(); ++r) {
                 paper_rows << row_texts(w->paper_list, r);
             }
@@ -202,7 +207,10 @@ private slots:
                                               "記録不足", "0"}));
         QVERIFY(due.back() > 0);
         QCOMPARE(weak_rows, 1);
-        QCOMPARE(weak_row, (QStringList{"102", "問題 2", "2", "2", start_time.addDays(-1).toString("yyyy/MM/dd HH:mm")}));
+        QCOMPARE(weak_row, (QStringList{"102", "問題 2", "2", "2", start_time.addDays(-1).toString("yyyy/MM/dd HH:mm"),
+                                        QString::number(weak_choice)}));
+        QVERIFY2(weak_choice_note.startsWith(QString::number(weak_choice) + "「") && weak_choice_note.endsWith("」を2回選んでいます"),
+                 qPrintable(weak_choice_note));
         QVERIFY2(title.contains(law) && title.contains("正解率") && title.contains("解答数"), qPrintable(title));
         axis_titles.sort();
         QCOMPARE(axis_titles, (QStringList{"日付", "正解率（％）・予想得点", "解答数（問）"}));

@@ -127,7 +127,10 @@ std::vector<WeakQuestion> SubjectRecord::weakest(data::Connection& connection, i
 
     using namespace data::field;
     data::Statement text = connection.prepare("select " + data::quoted(example_number) + ", " +
-                                              data::quoted(question) + " from " + data::quoted(subject_) +
+                                              data::quoted(question) + ", " + data::quoted(choice(1)) + ", " +
+                                              data::quoted(choice(2)) + ", " + data::quoted(choice(3)) + ", " +
+                                              data::quoted(choice(4)) + ", " + data::quoted(choice(5)) + " from " +
+                                              data::quoted(subject_) +
                                               " where " + data::quoted(question_id) + " = ?");
     std::vector<WeakQuestion> list;
     for (const auto& [id, tally] : wrong_now) {
@@ -140,6 +143,9 @@ std::vector<WeakQuestion> SubjectRecord::weakest(data::Connection& connection, i
             q.text_start = practice::render_markup(text.column(1).toString()).text.simplified().left(text_start_length);
         }
         std::tie(q.usual_wrong_choice, q.usual_wrong_times) = usual_wrong_choice(connection, subject_, id);
+        if (q.usual_wrong_choice > 0 && !q.example_number.isNull()) {
+            q.usual_wrong_text = text.column(1 + q.usual_wrong_choice).toString();
+        }
         list.push_back(q);
     }
     return list;

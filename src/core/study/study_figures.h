@@ -48,6 +48,7 @@ struct WeakQuestion {
     // the record does not say (answers recorded before the picked choice was kept).
     int usual_wrong_choice = 0;
     int usual_wrong_times = 0;
+    QString usual_wrong_text;  // that choice as stored
 };
 
 // The wrong choice picked most often at the recorded answers of one question (the lower choice

@@ -33,6 +33,7 @@
 #include "gui/widgets/value_label.h"
 #include "core/common/markup.h"
 #include "core/practice/explanation.h"
+#include "core/study/study_figures.h"
 
 namespace exam {
 
@@ -263,7 +264,17 @@ void PaperWindow::fit_to_page() {
 void PaperWindow::show_explanation(const PaperQuestion& q) {
     data::Recordset& settings = context().settings();
     const bool explained = !q.explanation.trimmed().isEmpty();
-    explanation_heading->setText("解説");
+    // Beside the explanation, the wrong choice this trainee picks most often, by its row here.
+    QString heading = "解説";
+    if (q.question_id > 0) {
+        const auto [usual, times] =
+            study::usual_wrong_choice(*context().db_connection, application_.session().current_subject, q.question_id);
+        if (usual > 0 && q.row_of(usual) > 0) {
+            heading += QString("　（これまでに多い誤答：%1、%2回）").arg(q.row_of(usual)).arg(times);
+        }
+    }
+    explanation_heading->setText(heading);
+    explanation_heading->setAccessibleName(heading);
     practice::render_marked_text(explanation_box, explained ? q.explanation : practice::no_explanation_note, settings,
                                  max_explanation_shown);
     source_label->setText(q.source.trimmed().isEmpty() ? QString() : "根拠: " + q.source);

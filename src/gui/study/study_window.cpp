@@ -22,6 +22,7 @@
 #include "core/data/schema.h"
 #include "core/exam/paper_results.h"
 #include "core/exam/paper_settings.h"
+#include "core/common/markup.h"
 #include "core/study/bookmarks.h"
 #include "core/study/record_summary.h"
 #include "core/study/review_schedule.h"
@@ -41,6 +42,8 @@ enum SummaryColumn { due_today_column = 6, due_week_column = 7, expected_column 
 // How far ahead 学習記録 counts the questions coming due.
 constexpr int review_days_ahead = 7;
 
+// The weak list's column of the wrong choice picked most often.
+constexpr int usual_choice_column = 5;
 // Where a weak question's row keeps the question's identity.
 constexpr int question_id_role = Qt::UserRole;
 
@@ -160,8 +163,8 @@ void StudyWindow::build_controls() {
     weak_caption->setTextFormat(Qt::PlainText);
     weak_column->addWidget(weak_caption);
     // Two-line headings, so that the question column keeps its width.
-    weak_list = make_table({"例題\n番号", "問題", "解答\n回数", "不正解\n回数", "最後の解答", "よく選ぶ\n誤答"},
-                           "苦手な問題", this);
+    weak_list = make_table({"例題\n番号", "問題", "解答\n回数", "不正解\n回数", "最後の解答", "多い\n誤答"}, "苦手な問題",
+                           this);
     weak_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     weak_list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     weak_list->setMinimumHeight(ui::twips(1800));
@@ -445,14 +448,22 @@ void StudyWindow::fill_weak_list(const SubjectRecord& record) {
         const WeakQuestion& q = weak[row];
         const QStringList values{q.example_number, q.text_start, QString::number(q.answered), QString::number(q.wrong),
                                  q.last_answered.toLocalTime().toString("yyyy/MM/dd HH:mm"),
-                                 q.usual_wrong_choice == 0 ? QString("－")
-                                                           : QString("%1（%2回）").arg(q.usual_wrong_choice).arg(q.usual_wrong_times)};
+                                 q.usual_wrong_choice == 0 ? QString("－") : QString::number(q.usual_wrong_choice)};
         for (int column = 0; column < int(values.size()); ++column) {
             weak_list->setItem(int(row), column,
                                cell(values[column], column == 1 ? Qt::AlignLeft | Qt::AlignVCenter
                                                                : Qt::AlignRight | Qt::AlignVCenter));
         }
         weak_list->item(int(row), 0)->setData(question_id_role, q.id);
+        // The number is the choice's as the question is shown from this list, in stored order.
+        const QString usual = q.usual_wrong_choice == 0
+                                  ? QString("まだ記録がありません")
+                                  : QString("%1「%2」を%3回選んでいます")
+                                        .arg(q.usual_wrong_choice)
+                                        .arg(practice::cut_choice(q.usual_wrong_text))
+                                        .arg(q.usual_wrong_times);
+        weak_list->item(int(row), usual_choice_column)->setToolTip(usual);
+        weak_list->item(int(row), usual_choice_column)->setData(Qt::AccessibleDescriptionRole, usual);
     }
     weak_list->resizeRowsToContents();
 }
