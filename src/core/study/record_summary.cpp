@@ -13,6 +13,9 @@ namespace {
 
 using data::quoted;
 
+// How many answers after a kept replay a reading takes up again rather than keep the replay anew.
+constexpr int answers_kept_unwritten = 2000;
+
 struct KeptReplay {
     qint64 changes = 0;
     qint64 seen_changes = 0;
@@ -107,7 +110,7 @@ SubjectReplay replay_record(data::Connection& connection, const QString& subject
             replay.reset();
         }
     }
-    bool changed = !kept || kept->last_row != last_row;
+    bool changed = !kept;
     if (replay) {
         const std::vector<RecordedAnswer> added = answers_after(connection, subject, kept->last_row);
         if (added.empty() || comes_after(added.front(), replay->last_answer())) {
@@ -115,6 +118,9 @@ SubjectReplay replay_record(data::Connection& connection, const QString& subject
                 replay->answer(a);
             }
             last_run = {true, int(added.size())};
+            // Writing a replay costs more than taking up a few answers again: a pass or two is
+            // left to the next reading.
+            changed = changed || int(added.size()) >= answers_kept_unwritten;
         } else {
             replay.reset();  // an answer dated before those already taken: replay the whole record
         }
