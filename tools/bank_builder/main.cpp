@@ -154,10 +154,11 @@ int exchange_questions(const Arguments& a, QTextStream& err) {
     if (!lock) {
         return 1;
     }
-    std::vector<data::BankSubject> incoming;
+    exchange::ImportSource incoming;
     if (a.command == "import") {
-        // Everything is read and checked before the database is opened.
-        incoming = exchange::read_folder(a.folder, a.format);
+        // Everything is read and checked before the database is opened; what is kept of it is
+        // small, and the files are read again while they are written.
+        incoming = exchange::ImportSource::check_folder(a.folder, a.format);
     }
     app::AppContext state(QFileInfo(a.db).absolutePath());
     QString reason;
@@ -170,10 +171,8 @@ int exchange_questions(const Arguments& a, QTextStream& err) {
     }
     QTextStream out(stdout);
     if (a.command == "export") {
-        const auto subjects = exchange::read_database(*state.db_connection);
-        exchange::write_folder(subjects, a.folder, a.format);
-        for (const auto& s : subjects) {
-            out << s.table_name << ": " << s.questions.size() << "\n";
+        for (const auto& s : exchange::export_database(*state.db_connection, a.folder, a.format)) {
+            out << s.table_name << ": " << s.questions << "\n";
         }
         return 0;
     }

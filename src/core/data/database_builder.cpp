@@ -8,6 +8,7 @@
 #include "core/data/data_error.h"
 #include "core/data/schema.h"
 #include "core/data/schema_upgrade.h"
+#include "core/data/value_order.h"
 
 namespace data {
 
@@ -73,9 +74,26 @@ int bind_question_content(Statement& statement, int first, const BankQuestion& q
     return first + 12;
 }
 
-void insert_questions(Connection& connection, const BankSubject& subject, const std::function<void(int)>& each) {
-    if (!is_subject_table(subject.table_name)) {
-        throw DataError("not a subject table: " + subject.table_name.toStdString());
+BankQuestion question_content(const Statement& statement, int first) {
+    BankQuestion q;
+    q.example_number = stored_text(statement.column(first));
+    q.text = stored_text(statement.column(first + 1));
+    for (int k = 0; k < 5; ++k) {
+        q.choices[k] = stored_text(statement.column(first + 2 + k));
+    }
+    q.correct = statement.column(first + 7).toInt();
+    q.figure = statement.column(first + 8).toByteArray();
+    q.fixed_pitch = stored_flag(statement.column(first + 9));
+    q.explanation = stored_text(statement.column(first + 10));
+    q.source = stored_text(statement.column(first + 11));
+    return q;
+}
+
+namespace {
+
+Statement insert_statement(Connection& connection, const QString& table_name, bool with_identity) {
+    if (!is_subject_table(table_name)) {
+        throw DataError("not a subject table: " + table_name.toStdString());
     }
     QStringList names;
     QStringList marks;
@@ -84,20 +102,39 @@ void insert_questions(Connection& connection, const BankSubject& subject, const 
         names << quoted(f);
         marks << "?";
     }
-    Statement insert = connection.prepare("insert into " + quoted(subject.table_name) + " (" +
-                                          names.join(", ") + ") values (" + marks.join(", ") + ")");
+    if (with_identity) {
+        names << quoted(field::question_id);
+        marks << "?";
+    }
+    return connection.prepare(QString(with_identity ? "insert or rollback" : "insert") + " into " +
+                              quoted(table_name) + " (" + names.join(", ") + ") values (" + marks.join(", ") + ")");
+}
+
+}  // namespace
+
+QuestionInserter::QuestionInserter(Connection& connection, const QString& table_name, bool with_identity)
+    : insert_(insert_statement(connection, table_name, with_identity)), with_identity_(with_identity) {}
+
+void QuestionInserter::insert(const BankQuestion& q, qint64 number, qint64 identity) {
+    insert_.reset();
+    insert_.bind(1, number);
+    const int marks_at = bind_question_content(insert_, 2, q);
+    insert_.bind(marks_at, false).bind(marks_at + 1, false);
+    if (with_identity_) {
+        insert_.bind(marks_at + 2, identity);
+    }
+    insert_.run();
+}
+
+void insert_questions(Connection& connection, const BankSubject& subject, const std::function<void(int)>& each) {
+    QuestionInserter inserter(connection, subject.table_name, false);
     for (const BankQuestion& q : subject.questions) {
-        insert.reset();
-        insert.bind(1, q.number);
-        const int marks_at = bind_question_content(insert, 2, q);
-        insert.bind(marks_at, false).bind(marks_at + 1, false);
-        insert.run();
+        inserter.insert(q, q.number);
         if (each) {
             each(q.number);
         }
     }
 }
-
 
 void build_question_database(const QString& target, const QString& password,
                              const std::vector<BankSubject>& subjects,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/data/question_bank.h"
+#include "core/data/statement.h"
 
 namespace data {
 
@@ -15,7 +16,6 @@ namespace data {
 std::map<QString, QVariant> default_settings();
 
 class Connection;
-class Statement;
 
 // The fields a question's file gives, in the order bind_question_content binds them: 例題番号, 問題,
 // the choices 1 to 5, 正解, 図, 等幅フォント.
@@ -23,6 +23,25 @@ QStringList question_content_fields();
 
 // Binds those fields of `q` to the parameters from `first` on; returns the next parameter.
 int bind_question_content(Statement& statement, int first, const BankQuestion& q);
+
+// The same fields of a row, read from the columns from `first` on of a statement that selects
+// question_content_fields() in that order.
+BankQuestion question_content(const Statement& statement, int first);
+
+// Writes new questions into a subject table, each with its 番号 and with clear marks. With
+// `with_identity` each row is given its 問題ID in the insert, so the identity trigger, meant for
+// writers that leave it out, does not fire; an insert that breaks a constraint then rolls back
+// the whole transaction (the caller's writing is all or nothing anyway), so that SQLite keeps no
+// statement journal for each row.
+class QuestionInserter {
+public:
+    QuestionInserter(Connection& connection, const QString& table_name, bool with_identity);
+    void insert(const BankQuestion& q, qint64 number, qint64 identity = 0);
+
+private:
+    Statement insert_;
+    bool with_identity_;
+};
 
 // Adds the questions of a subject to its table, each with its 番号 and with clear marks. `each`,
 // when given, is called after every question with its number; it may throw to stop.

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <map>
+#include <set>
 
 #include "core/data/figure_file.h"
 #include "core/data/picture_type.h"
@@ -92,7 +92,11 @@ namespace {
 struct Parser {
     QString path;
     QString figures_folder;
-    BankSubject subject;
+    QString table_name;
+    std::function<void(BankQuestion&&)> each;
+    Figures figures = Figures::read;
+    std::set<QString> checked_figures;
+    int count = 0;  // questions handed on
     BankQuestion current;
     bool in_question = false;
     // The field whose "> " lines are being read, if any.
@@ -119,7 +123,8 @@ struct Parser {
             const bool own_line = !problem->empty && seen.count(problem->field);
             fail(own_line ? seen[problem->field] : at, which + ": " + problem->reason);
         }
-        subject.questions.push_back(current);
+        ++count;
+        each(std::move(current));
         in_question = false;
     }
 
@@ -127,7 +132,7 @@ struct Parser {
         finish_question();
         bool ok = false;
         const int number = number_text.trimmed().toInt(&ok);
-        const int expected = int(subject.questions.size()) + 1;
+        const int expected = count + 1;
         if (!ok || number != expected) {
             fail(line, "番号は " + QString::number(expected) + " のはずです: " + number_text.trimmed());
         }
@@ -143,8 +148,11 @@ struct Parser {
         if (name.isEmpty() || name.contains('/') || name.contains('\\') || name.startsWith('.')) {
             fail(line, "図のファイル名が正しくありません: " + name);
         }
-        QString why;
         current.figure_file = name;
+        if (figures == Figures::check && checked_figures.count(name)) {
+            return;
+        }
+        QString why;
         current.figure = read_figure_file(figures_folder, name, &why);
         if (!why.isEmpty()) {
             fail(line, why);
@@ -154,6 +162,10 @@ struct Parser {
         }
         if (picture_extension(current.figure).isEmpty()) {
             fail(line, "図のファイルが画像 (JPEG, PNG, GIF, BMP) ではありません: " + name);
+        }
+        if (figures == Figures::check) {
+            checked_figures.insert(name);
+            current.figure.clear();
         }
     }
 
@@ -244,13 +256,13 @@ struct Parser {
         if (text.trimmed().isEmpty()) {
             return;
         }
-        if (subject.table_name.isEmpty()) {
+        if (table_name.isEmpty()) {
             if (!text.startsWith("科目:")) {
                 fail(number, "最初の行は \"科目: 科目名\" です");
             }
-            subject.table_name = text.mid(3).trimmed();
-            if (!is_subject_table(subject.table_name)) {
-                fail(number, "知らない科目です: " + subject.table_name);
+            table_name = text.mid(3).trimmed();
+            if (!is_subject_table(table_name)) {
+                fail(number, "知らない科目です: " + table_name);
             }
             return;
         }
@@ -281,50 +293,159 @@ QByteArray read_question_file(const QString& path) {
     return bytes;
 }
 
-QString decode_utf8(const QString& path, const QByteArray& bytes) {
-    QStringDecoder decoder(QStringConverter::Utf8);
-    QString text = decoder.decode(bytes);
-    if (!decoder.hasError()) {
-        return text;
-    }
-    // Find the line for the message: decode line by line until one fails.
-    int line = 1;
-    for (const QByteArray& piece : bytes.split('\n')) {
-        QStringDecoder one(QStringConverter::Utf8);
-        const QString ignored = one.decode(piece);  // the decoding happens on conversion to text
-        if (one.hasError()) {
-            break;
+ByteSource question_file_bytes(const QString& path) {
+    return [path](const std::function<void(const QByteArray&)>& each) {
+        const QFileInfo info(path);
+        QString why;
+        FileInside file(info.absolutePath(), info.fileName(), "問題", &why, max_question_file_bytes);
+        while (file.is_open()) {
+            const QByteArray piece = file.read(qint64(1) << 20, &why);
+            if (piece.isEmpty()) {
+                break;
+            }
+            each(piece);
         }
-        ++line;
+        if (!why.isEmpty()) {
+            throw BankError(path, 0, why);
+        }
+    };
+}
+
+ByteSource bytes_in_memory(const QByteArray& bytes) {
+    return [bytes](const std::function<void(const QByteArray&)>& each) {
+        if (!bytes.isEmpty()) {
+            each(bytes);
+        }
+    };
+}
+
+bool is_utf8(const ByteSource& bytes, int* line) {
+    QStringDecoder whole(QStringConverter::Utf8);
+    bool good = true;
+    bytes([&](const QByteArray& piece) {
+        if (good) {
+            const QString ignored = whole.decode(piece);  // the decoding happens on conversion to text
+            good = !whole.hasError();
+        }
+    });
+    if (good || !line) {
+        return good;
     }
-    throw BankError(path, line, "UTF-8 として読めない文字があります");
+    // The line for the message: each line decoded on its own until one fails.
+    *line = 1;
+    bool found = false;
+    QStringDecoder one(QStringConverter::Utf8);
+    bytes([&](const QByteArray& piece) {
+        qsizetype from = 0;
+        while (!found && from <= piece.size()) {
+            const qsizetype end = piece.indexOf('\n', from);
+            const QString ignored = one.decode(QByteArrayView(piece).sliced(from, (end < 0 ? piece.size() : end) - from));
+            if (end < 0) {
+                break;
+            }
+            if (one.hasError()) {
+                found = true;
+                break;
+            }
+            ++*line;
+            one = QStringDecoder(QStringConverter::Utf8);
+            from = end + 1;
+        }
+    });
+    if (!found && one.hasError()) {
+        found = true;  // the last line, which no line break ends
+    }
+    if (!found) {
+        ++*line;  // as when every line decodes alone: the place after the last one
+    }
+    return false;
+}
+
+void decode_utf8_pieces(const QString& path, const ByteSource& bytes,
+                        const std::function<void(const QString&, qint64)>& each) {
+    QStringDecoder decoder(QStringConverter::Utf8);
+    qint64 read = 0;
+    bytes([&](const QByteArray& piece) {
+        const QString text = decoder.decode(piece);
+        if (decoder.hasError()) {
+            int line = 0;
+            is_utf8(bytes, &line);
+            throw BankError(path, line, "UTF-8 として読めない文字があります");
+        }
+        read += piece.size();
+        each(text, read);
+    });
+}
+
+QString decode_utf8(const QString& path, const QByteArray& bytes) {
+    QString text;
+    decode_utf8_pieces(path, bytes_in_memory(bytes), [&](const QString& piece, qint64) { text += piece; });
+    return text;
+}
+
+QString read_bank_subject(const QString& path, const QString& figures_folder,
+                          const std::function<void(BankQuestion&&)>& each, Figures figures,
+                          const std::function<void(qint64, qint64)>& progress) {
+    const ByteSource source = question_file_bytes(path);
+    // Every byte is checked before any line is read, so a file that is no UTF-8 is refused as such
+    // wherever the fault lies.
+    if (int line = 0; !is_utf8(source, &line)) {
+        throw BankError(path, line, "UTF-8 として読めない文字があります");
+    }
+    const qint64 size = QFileInfo(path).size();
+    Parser parser;
+    parser.path = path;
+    parser.figures_folder = figures_folder;
+    parser.each = each;
+    parser.figures = figures;
+    int number = 0;
+    QString pending;  // text after the last line end read so far
+    // Lines end at LF, CR LF or a CR alone (as some old editors write).
+    auto take_lines = [&](bool last) {
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < pending.size(); ++i) {
+            const QChar c = pending[i];
+            if (c != '\n' && c != '\r') {
+                continue;
+            }
+            if (c == '\r' && i + 1 == pending.size() && !last) {
+                break;  // a LF may follow in the next piece
+            }
+            parser.line(++number, pending.mid(from, i - from));
+            if (c == '\r' && i + 1 < pending.size() && pending[i + 1] == '\n') {
+                ++i;
+            }
+            from = i + 1;
+        }
+        pending.remove(0, from);
+        if (last && !pending.isEmpty()) {
+            parser.line(++number, pending);
+            pending.clear();
+        }
+    };
+    decode_utf8_pieces(path, source, [&](const QString& text, qint64 read) {
+        pending += text;
+        take_lines(false);
+        if (progress) {
+            progress(read, size);
+        }
+    });
+    take_lines(true);
+    parser.finish_question();
+    if (parser.table_name.isEmpty()) {
+        throw BankError(path, number, "科目の行がありません");
+    }
+    return parser.table_name;
 }
 
 BankSubject parse_bank_subject(const QString& path, const QString& figures_folder,
                                const std::function<void(qint64, qint64)>& progress) {
-    const QString content = decode_utf8(path, read_question_file(path));
-    Parser parser;
-    parser.path = path;
-    parser.figures_folder = figures_folder;
-    parser.subject.source_file = path;
-    int number = 0;
-    qsizetype from = 0;
-    // Lines end at LF, CR LF or a CR alone (as some old editors write).
-    static const QRegularExpression line_end("\r\n|\n|\r");
-    while (from < content.size()) {
-        const QRegularExpressionMatch m = line_end.match(content, from);
-        const qsizetype end = m.hasMatch() ? m.capturedStart() : content.size();
-        parser.line(++number, content.mid(from, end - from));
-        from = m.hasMatch() ? m.capturedEnd() : content.size();
-        if (progress && number % 1000 == 0) {
-            progress(from, content.size());
-        }
-    }
-    parser.finish_question();
-    if (parser.subject.table_name.isEmpty()) {
-        throw BankError(path, number, "科目の行がありません");
-    }
-    return parser.subject;
+    BankSubject subject;
+    subject.source_file = path;
+    subject.table_name = read_bank_subject(
+        path, figures_folder, [&](BankQuestion&& q) { subject.questions.push_back(std::move(q)); }, Figures::read,
+        progress);
+    return subject;
 }
 
 std::vector<BankSubject> read_bank(const QString& bank_folder) {

@@ -66,6 +66,31 @@ std::optional<qint64> identity_from_text(const QString& text);
 BankSubject parse_bank_subject(const QString& path, const QString& figures_folder,
                                const std::function<void(qint64, qint64)>& progress = {});
 
+// How a subject file's questions are read: with their figures' bytes, or with each figure only
+// checked (once per file name), as the first look at a folder does before anything is written.
+enum class Figures { read, check };
+
+// The same, handing each question on as soon as it is read, so that a subject of any size is never
+// held whole: the file is read a piece at a time. Returns the subject's table name. `progress` is
+// called with the bytes read and the file's size.
+QString read_bank_subject(const QString& path, const QString& figures_folder,
+                          const std::function<void(BankQuestion&&)>& each, Figures figures = Figures::read,
+                          const std::function<void(qint64, qint64)>& progress = {});
+
+// Bytes handed on a piece at a time, from the start each time the source is called.
+using ByteSource = std::function<void(const std::function<void(const QByteArray& piece)>& each)>;
+// A question file (read_question_file's rules) read in pieces of about a megabyte. Throws BankError.
+ByteSource question_file_bytes(const QString& path);
+ByteSource bytes_in_memory(const QByteArray& bytes);
+
+// The text of a source as strict UTF-8 (a leading byte order mark is dropped), a piece at a time,
+// with the bytes read so far. Throws BankError, as decode_utf8 does, at the first byte that is no
+// UTF-8; text before it may have been handed on.
+void decode_utf8_pieces(const QString& path, const ByteSource& bytes,
+                        const std::function<void(const QString& text, qint64 bytes_read)>& each);
+// Whether a whole source is UTF-8; when it is not, the line decode_utf8 reports (through `line`).
+bool is_utf8(const ByteSource& bytes, int* line = nullptr);
+
 // The bytes of one question file of a folder (read_file_inside rules: a regular file inside its
 // folder, of bounded size). Throws BankError when it cannot be used.
 QByteArray read_question_file(const QString& path);

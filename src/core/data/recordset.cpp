@@ -167,23 +167,9 @@ QVariant Recordset::value_at(int position, const QString& field) const {
     return read_rule_ ? read_rule_(field, v) : v;
 }
 
-namespace {
-// Yes/No: any non-zero number (or "true") is True; NULL and 0 are False.
-bool yes_no(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) {
-        return false;
-    }
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString().trimmed();
-        return s.compare("true", Qt::CaseInsensitive) == 0 || (s.toDouble() != 0.0);
-    }
-    return v.toDouble() != 0.0;
-}
-}  // namespace
+bool Recordset::flag(const QString& field) const { return stored_flag(value(field)); }
 
-bool Recordset::flag(const QString& field) const { return yes_no(value(field)); }
-
-bool Recordset::flag_at(int position, const QString& field) const { return yes_no(value_at(position, field)); }
+bool Recordset::flag_at(int position, const QString& field) const { return stored_flag(value_at(position, field)); }
 
 QString Recordset::text(const QString& field) const {
     const QVariant v = value(field);

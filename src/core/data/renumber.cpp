@@ -1,5 +1,7 @@
 #include "core/data/renumber.h"
 
+#include "core/data/connection.h"
+#include "core/data/data_error.h"
 #include "core/data/recordset.h"
 #include "core/data/schema.h"
 #include "core/data/value_order.h"
@@ -26,6 +28,27 @@ void renumber_rows(Recordset& rs, const std::function<void()>& halfway) {
         }
     }
     rs.move_to(count);
+}
+
+qint64 renumber_by_example_number(Connection& connection, const QString& table_name) {
+    if (!is_subject_table(table_name)) {
+        throw DataError("not a subject table: " + table_name.toStdString());
+    }
+    const QString table = quoted(table_name);
+    // The database's order of 例題番号 is the recordset's; ties keep the order of the rows, which a
+    // recordset reads by rowid.
+    Statement rows = connection.prepare("select rowid, " + quoted(field::number) + " from " + table + " order by " +
+                                        quoted(field::example_number) + ", rowid");
+    Statement write = connection.prepare("update " + table + " set " + quoted(field::number) + " = ? where rowid = ?");
+    qint64 number = 0;
+    while (rows.step()) {
+        ++number;
+        if (!holds_integer(rows.column(1), number)) {
+            write.reset();
+            write.bind(1, number).bind(2, rows.column(0)).run();
+        }
+    }
+    return number;
 }
 
 }  // namespace data

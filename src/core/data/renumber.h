@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
 namespace data {
 
+class Connection;
 class Recordset;
 
 // Numbers the rows of a subject table's recordset 1, 2, 3, ... in the database's order of 例題番号,
@@ -11,5 +13,9 @@ class Recordset;
 // is left sorted by 例題番号. `halfway` is called once, with the first half of the rows done and
 // the rest not yet (the crash test stops there).
 void renumber_rows(Recordset& rs, const std::function<void()>& halfway = {});
+
+// The same numbering of a whole subject table, reading only 番号 and 例題番号 of each row (never
+// its texts and figure) and writing only the rows whose 番号 changes. Returns the number of rows.
+qint64 renumber_by_example_number(Connection& connection, const QString& table_name);
 
 }  // namespace data

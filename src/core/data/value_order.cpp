@@ -1,5 +1,7 @@
 #include "core/data/value_order.h"
 
+#include <QLocale>
+
 #include <QByteArray>
 #include <cstring>
 
@@ -85,6 +87,24 @@ bool same_stored_value(const QVariant& stored, const QVariant& wanted) {
 
 bool holds_integer(const QVariant& stored, qint64 n) {
     return stored.typeId() == QMetaType::LongLong && stored.toLongLong() == n;
+}
+
+bool stored_flag(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) {
+        return false;
+    }
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        return s.compare("true", Qt::CaseInsensitive) == 0 || (s.toDouble() != 0.0);
+    }
+    return v.toDouble() != 0.0;
+}
+
+QString stored_text(const QVariant& v) {
+    if (v.typeId() == QMetaType::Double) {
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
+    return v.isNull() ? QString() : v.toString();
 }
 
 }  // namespace data

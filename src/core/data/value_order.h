@@ -16,4 +16,10 @@ bool same_stored_value(const QVariant& stored, const QVariant& wanted);
 // nothing. NULL, text and reals are not.
 bool holds_integer(const QVariant& stored, qint64 n);
 
+// A Yes/No field's value: any non-zero number (or "true") is True; NULL and 0 are False.
+bool stored_flag(const QVariant& stored);
+
+// A stored value as text: a number in its shortest exact form, NULL as the empty text.
+QString stored_text(const QVariant& stored);
+
 }  // namespace data

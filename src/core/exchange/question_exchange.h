@@ -34,12 +34,57 @@ Format format_of_folder(const QString& folder);
 
 // Reads and checks every subject file of a folder, figures included, before anything is
 // written anywhere. Each subject may appear at most once; subjects without a file are left out.
-// Throws data::BankError (file, line, reason) for the first fault found.
+// Throws data::BankError (file, line, reason) for the first fault found. Holds every question: for
+// small folders (tests, tools); an import reads a folder through check_folder instead.
 std::vector<data::BankSubject> read_folder(const QString& folder, Format format, const Progress& progress = {});
+
+// The 例題番号 of many questions, each kept in little room (a number as its 8 bytes), to find those
+// that several questions use.
+class ExampleNumbers {
+public:
+    void add(const QString& example_number);
+    void add(const ExampleNumbers& more);
+    // Every 例題番号 added more than once, as the database compares them ("101" and "101.0" are one),
+    // in the order of their texts.
+    QStringList repeated() const;
+
+private:
+    std::vector<quint64> numbers_;  // a double's bits
+    std::vector<QString> texts_;
+};
+
+// The questions an import writes, subject by subject. Each subject file is read and checked once
+// before anything is written, keeping of each question only its identity and 例題番号; the writing
+// reads the file again, one question at a time, so that no size of file is ever held whole.
+class ImportSource {
+public:
+    struct Subject {
+        QString table_name;
+        QString source_file;
+        std::vector<qint64> identities;  // 問題ID of each question in file order, 0 where none is given
+        ExampleNumbers example_numbers;
+    };
+    using Each = std::function<void(const data::BankQuestion&)>;
+
+    // Every subject file of a folder, read and checked as read_folder does (same refusals, same
+    // messages), figures included.
+    static ImportSource check_folder(const QString& folder, Format format, const Progress& progress = {});
+    // Subjects already in memory; they must outlive the source.
+    static ImportSource of(const std::vector<data::BankSubject>& subjects);
+
+    const std::vector<Subject>& subjects() const { return subjects_; }
+    // Hands on subject `i`'s questions again, in order, figures included. Throws data::BankError
+    // when a file no longer reads as it did when checked.
+    void replay(size_t i, const Each& each) const;
+
+private:
+    std::vector<Subject> subjects_;
+    std::function<void(size_t, const Each&)> replay_;
+};
 
 // The five subjects as they stand in the database, every field, in the order of 例題番号 that
 // renumbering gives them and numbered 1..N in it; each figure named after its subject, its number
-// and its picture type.
+// and its picture type. Holds every question: for small databases (tests); the export streams.
 std::vector<data::BankSubject> read_database(data::Connection& connection, const Progress& progress = {});
 
 // Writes subjects into `folder`, which must be missing or empty. The folder appears complete or
@@ -47,6 +92,15 @@ std::vector<data::BankSubject> read_database(data::Connection& connection, const
 // data::BankError when the folder is not empty or cannot be written.
 void write_folder(const std::vector<data::BankSubject>& subjects, const QString& folder, Format format,
                   const Progress& progress = {});
+
+// The five subjects of the database written into `folder` as write_folder writes read_database's
+// subjects, one question at a time. Returns each subject's table name and its count of questions.
+struct ExportedSubject {
+    QString table_name;
+    int questions = 0;
+};
+std::vector<ExportedSubject> export_database(data::Connection& connection, const QString& folder, Format format,
+                                             const Progress& progress = {});
 
 // What an import does to one subject. A question of the files whose 問題ID the subject holds
 // takes that question's place (its study record and marks stay); the others are added, with new
@@ -64,6 +118,7 @@ struct SubjectCount {
 };
 
 // What import_subjects would do, read from the database without writing to it.
+std::vector<SubjectCount> plan_import(data::Connection& connection, const ImportSource& source, ImportMode mode);
 std::vector<SubjectCount> plan_import(data::Connection& connection,
                                       const std::vector<data::BankSubject>& subjects, ImportMode mode);
 
@@ -75,6 +130,8 @@ QString plan_line(const SubjectCount& count);
 // Writes checked subjects into the database in one transaction, as plan_import tells; then 番号
 // runs 1..N in the order of 例題番号. The settings row is not touched. A failure or Cancelled rolls
 // everything back.
+std::vector<SubjectCount> import_subjects(data::Connection& connection, const ImportSource& source,
+                                          ImportMode mode, const Progress& progress = {});
 std::vector<SubjectCount> import_subjects(data::Connection& connection,
                                           const std::vector<data::BankSubject>& subjects, ImportMode mode,
                                           const Progress& progress = {});

@@ -46,9 +46,9 @@ QString lines_in_form_order(const std::vector<Item>& items, Line line) {
     return lines.join('\n');
 }
 
-QString count_lines(const std::vector<data::BankSubject>& subjects) {
-    return lines_in_form_order(subjects, [](const data::BankSubject& s) {
-        return "  " + s.table_name + "  " + QString::number(s.questions.size()) + " 問";
+QString count_lines(const std::vector<exchange::ExportedSubject>& subjects) {
+    return lines_in_form_order(subjects, [](const exchange::ExportedSubject& s) {
+        return "  " + s.table_name + "  " + QString::number(s.questions) + " 問";
     });
 }
 
@@ -96,12 +96,13 @@ void Application::exec_question_import() {
         return;
     }
     const exchange::Format format = exchange::format_of_folder(folder);
-    std::vector<data::BankSubject> subjects;
+    // Checked here, kept small (identities and 例題番号), and read again while it is written.
+    exchange::ImportSource subjects;
     auto shown = [this](QProgressDialog* d) { emit exchange_progress_shown(d); };
     try {
         const bool read = exchange::run_with_progress(
             main_, "問題のファイルを読んでいます...",
-            [&](const exchange::Progress& p) { subjects = exchange::read_folder(folder, format, p); }, shown);
+            [&](const exchange::Progress& p) { subjects = exchange::ImportSource::check_folder(folder, format, p); }, shown);
         if (!read) {
             return;
         }
@@ -149,6 +150,10 @@ void Application::exec_question_import() {
             ui::inform(main_, "読み込みを取り消しました。データベースは変わっていません。  ");
             return;
         }
+    } catch (const data::BankError& e) {
+        ui::inform(main_, "問題を書き込めませんでした。データベースは変わっていません。\n\n" + place_of(e, folder) +
+                              ":\n" + e.reason + "  ");
+        return;
     } catch (const data::DataError& e) {
         ui::inform(main_, "問題を書き込めませんでした。データベースは変わっていません。\n\n" +
                               QString::fromStdString(e.what()) + "  ");
@@ -197,13 +202,12 @@ void Application::exec_question_export() {
         return;
     }
     const QString target = new_export_folder(chosen);
-    std::vector<data::BankSubject> subjects;
+    std::vector<exchange::ExportedSubject> subjects;
     try {
         const bool written = exchange::run_with_progress(
             main_, "問題を書き出しています...",
             [&](const exchange::Progress& p) {
-                subjects = exchange::read_database(*context_.db_connection, p);
-                exchange::write_folder(subjects, target, format, p);
+                subjects = exchange::export_database(*context_.db_connection, target, format, p);
             },
             [this](QProgressDialog* d) { emit exchange_progress_shown(d); });
         if (!written) {
