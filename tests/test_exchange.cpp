@@ -14,6 +14,7 @@
 #include "core/data/figure_file.h"
 #include "core/data/picture_type.h"
 #include "core/data/recordset.h"
+#include "core/data/renumber.h"
 #include "core/data/schema.h"
 #include "core/exchange/csv_table.h"
 #include "core/exchange/question_exchange.h"
@@ -888,6 +889,215 @@ private slots:
                                  }));
         QCOMPARE(seen, (QList<QStringList>{{"a", "b"}, {"c", "d"}}));
         QCOMPARE(read, (QList<qsizetype>{3, 7}));
+    }
+
+    // The same records when the text arrives in pieces of one character: a CR LF or a doubled
+    // quote split between two pieces reads as when it is whole.
+    void csv_records_in_pieces_data() { csv_records_data(); }
+    void csv_records_in_pieces() {
+        QFETCH(QString, text);
+        QFETCH(QList<QStringList>, records);
+        QFETCH(QList<int>, lines);
+        std::vector<exchange::CsvRecord> parsed;
+        exchange::CsvParser parser("t.csv", [&](exchange::CsvRecord&& r, qsizetype, qsizetype) { parsed.push_back(r); });
+        for (const QChar c : text) {
+            parser.feed(QString(c));
+        }
+        parser.finish();
+        QCOMPARE(int(parsed.size()), records.size());
+        for (int i = 0; i < records.size(); ++i) {
+            QCOMPARE(parsed[size_t(i)].cells, records[i]);
+            QCOMPARE(parsed[size_t(i)].text_line, lines[i]);
+        }
+    }
+
+    // A byte that is no UTF-8 is reported at the same line whether the bytes come whole or a
+    // byte at a time.
+    void utf8_fault_line_in_pieces_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("line");
+        QTest::newRow("first line") << QByteArray("a\xFF\nb\n") << 1;
+        QTest::newRow("third line") << QByteArray("a\nb\n\xE3\x81\xFFc\n") << 3;
+        QTest::newRow("last line, no break") << QByteArray("a\nb\nc\xC0") << 3;
+        QTest::newRow("good") << QByteArray("\xEF\xBB\xBF\xE3\x81\x82\n") << 0;
+    }
+    void utf8_fault_line_in_pieces() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, line);
+        const ByteSource by_byte = [&](const std::function<void(const QByteArray&)>& each) {
+            for (const char b : bytes) {
+                each(QByteArray(1, b));
+            }
+        };
+        int whole_line = 0;
+        int piece_line = 0;
+        QCOMPARE(is_utf8(bytes_in_memory(bytes), &whole_line), line == 0);
+        QCOMPARE(is_utf8(by_byte, &piece_line), line == 0);
+        if (line > 0) {
+            QCOMPARE(whole_line, line);
+            QCOMPARE(piece_line, line);
+            try {
+                decode_utf8("t.txt", bytes);
+                QFAIL("no error");
+            } catch (const BankError& e) {
+                QCOMPARE(e.line, line);
+            }
+        }
+    }
+
+    // A fault in the last row of a file larger than a piece of reading refuses the whole import,
+    // at its row, and the database stays byte for byte as it was.
+    void late_fault_refuses_the_whole_import_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("last");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("csv correct") << "csv" << QByteArray("9,文,a,b,c,d,,7,,\r\n") << "正解は 1 から 4";
+        QTest::newRow("csv quote open") << "csv" << QByteArray("9,\"文,a,b,c,d,,1,,\r\n") << "引用符";
+        QTest::newRow("csv figure") << "csv" << QByteArray("9,文,a,b,c,d,,1,,none.png\r\n") << "図のファイルを読めません";
+        QTest::newRow("csv code") << "csv" << QByteArray("9,\x82\xFF,a,b,c,d,,1,,\r\n") << "文字コード";
+        QTest::newRow("bank correct") << "bank" << QByteArray("正解: 7\n") << "正解は 1 から 4";
+        QTest::newRow("bank code") << "bank" << QByteArray("正解: 1\n; \xFF\n") << "UTF-8";
+    }
+    void late_fault_refuses_the_whole_import() {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, last);
+        QFETCH(QString, reason);
+        ProgramFolder folder;
+        QTemporaryDir dir;
+        const int rows = 15000;  // about 1.5 MB: more than one piece of reading
+        QByteArray text;
+        int fault_line = 0;
+        if (format == "csv") {
+            text = csv_header;
+            for (int n = 1; n < rows; ++n) {
+                text += QByteArray::number(n) + ",長めの問題文をここに書きます。次のうち正しいものはどれか。,a,b,c,d,,1,,\r\n";
+            }
+            text += last;
+            fault_line = rows + 1;
+        } else {
+            text = "科目: 航空法規\n";
+            int line = 1;
+            for (int n = 1; n <= rows; ++n) {
+                text += "## " + QByteArray::number(n) + "\n例題番号: " + QByteArray::number(n) +
+                        "\n問題:\n> 長めの問題文をここに書きます。\n1: a\n2: b\n3: c\n4: d\n";
+                line += 8;
+                text += n < rows ? QByteArray("正解: 1\n") : last;
+                ++line;
+            }
+            fault_line = last.startsWith("正解: 1") ? line + 1 : line;
+        }
+        write(dir.filePath(format == "csv" ? "in/航空法規.csv" : "in/law.txt"), text);
+        QVERIFY(text.size() > (1 << 20));
+        const QByteArray before = file_hash(folder.database());
+        const ToolRun r = tool(folder, "import", dir.filePath("in"), {"--format", format, "--replace", "--yes"});
+        QCOMPARE_NE(r.status, 0);
+        QVERIFY2(r.err.contains(":" + QString::number(fault_line) + ":") && r.err.contains(reason), qPrintable(r.err));
+        QCOMPARE(file_hash(folder.database()), before);
+        // In the program's own path too.
+        QVERIFY_THROWS_EXCEPTION(BankError, exchange::ImportSource::check_folder(
+                                                dir.filePath("in"), format == "csv" ? exchange::Format::csv
+                                                                                    : exchange::Format::bank));
+    }
+
+    // The import reads each file twice: once to check and count, once to write. A file changed
+    // in between is refused as it is written, and nothing of it stays.
+    void file_changed_after_the_check_writes_nothing_data() {
+        QTest::addColumn<QByteArray>("changed");
+        QTest::newRow("a row more") << csv_header + "1,文,a,b,c,d,,1,,\r\n2,文,a,b,c,d,,1,,\r\n3,文,a,b,c,d,,1,,\r\n";
+        QTest::newRow("a row less") << csv_header + "1,文,a,b,c,d,,1,,\r\n";
+        QTest::newRow("an identity") << "問題ID," + csv_header + "1,1,文,a,b,c,d,,1,,\r\n,2,文,a,b,c,d,,1,,\r\n";
+        QTest::newRow("a bad row") << csv_header + "1,文,a,b,c,d,,1,,\r\n2,文,a,b,c,d,,9,,\r\n";
+    }
+    void file_changed_after_the_check_writes_nothing() {
+        QFETCH(QByteArray, changed);
+        ProgramFolder folder;
+        QTemporaryDir dir;
+        write(dir.filePath("in/engineering.csv"), csv_header + "1,良い問題,a,b,c,d,,1,,\r\n");
+        write(dir.filePath("in/航空法規.csv"), csv_header + "1,文,a,b,c,d,,1,,\r\n2,文,a,b,c,d,,1,,\r\n");
+        const auto source = exchange::ImportSource::check_folder(dir.filePath("in"), exchange::Format::csv);
+        write(dir.filePath("in/航空法規.csv"), changed);
+        const QByteArray before = file_hash(folder.database());
+        {
+            auto c = Connection::open(folder.database(), test_password);
+            QVERIFY_THROWS_EXCEPTION(BankError, exchange::import_subjects(*c, source, exchange::ImportMode::replace));
+        }
+        QCOMPARE(file_hash(folder.database()), before);
+    }
+
+    // The numbering after an import reads only 番号 and 例題番号, and numbers as the recordset does:
+    // the database's order of 例題番号 (numbers, then texts), equal ones in the order of their rows.
+    void numbering_by_example_number_as_the_recordset_data() {
+        QTest::addColumn<QStringList>("examples");
+        QTest::newRow("numbers and texts") << QStringList{"12", "A-7", "2.5", "101", "B", "101.0", "-3", "A-7"};
+        QTest::newRow("all equal") << QStringList{"5", "5", "5.0", "5"};
+        QTest::newRow("already in order") << QStringList{"1", "2", "3"};
+        QTest::newRow("texts by their bytes") << QStringList{"ｂ", "b", "あ", "B", "𠀋", "！"};
+    }
+    void numbering_by_example_number_as_the_recordset() {
+        QFETCH(QStringList, examples);
+        auto bank = sample_bank(1);
+        bank[0].questions.clear();
+        for (int i = 0; i < examples.size(); ++i) {
+            BankQuestion q = sample_question(i + 1);
+            q.example_number = examples[i];
+            q.number = 50 - i;  // numbers the numbering must change
+            bank[0].questions.push_back(q);
+        }
+        const QString table = bank[0].table_name;
+        ProgramFolder by_recordset(bank);
+        ProgramFolder by_numbers(bank);
+        {
+            auto c = Connection::open(by_recordset.database(), test_password);
+            auto rs = open_recordset(*c, table);
+            Transaction t(*c);
+            renumber_rows(*rs);
+            t.commit();
+        }
+        {
+            auto c = Connection::open(by_numbers.database(), test_password);
+            Transaction t(*c);
+            QCOMPARE(renumber_by_example_number(*c, table), qint64(examples.size()));
+            t.commit();
+        }
+        QCOMPARE(rows_of(by_numbers, table), rows_of(by_recordset, table));
+    }
+
+    // The export writes the questions in the order the recordset gives them when sorted by 例題番号
+    // (equal ones by 番号, then by row), reading one row at a time.
+    void export_order_is_the_recordsets() {
+        auto bank = sample_bank(1);
+        bank[0].questions.clear();
+        const QStringList examples{"7", "A", "7.0", "3", "A", "7", "2.5"};
+        for (int i = 0; i < examples.size(); ++i) {
+            BankQuestion q = sample_question(i + 1);
+            q.example_number = examples[i];
+            q.number = (i * 5) % 7 + 1;
+            bank[0].questions.push_back(q);
+        }
+        ProgramFolder folder(bank);
+        QTemporaryDir dir;
+        QStringList expected;
+        {
+            auto c = Connection::open(folder.database(), test_password);
+            auto rs = open_recordset(*c, bank[0].table_name);
+            rs->sort(field::example_number);
+            for (rs->move_first(); !rs->eof(); rs->move_next()) {
+                expected << rs->text(field::question);
+            }
+            const auto written = exchange::export_database(*c, dir.filePath("out"), exchange::Format::csv);
+            QCOMPARE(written.size(), size_t(5));
+            QCOMPARE(written[0].table_name, bank[0].table_name);
+            QCOMPARE(written[0].questions, int(examples.size()));
+        }
+        QStringList exported;
+        for (const BankSubject& s : exchange::read_folder(dir.filePath("out"), exchange::Format::csv)) {
+            if (s.table_name == bank[0].table_name) {
+                for (const BankQuestion& q : s.questions) {
+                    exported << q.text;
+                }
+            }
+        }
+        QCOMPARE(exported, expected);
     }
 };
 

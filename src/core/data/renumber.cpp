@@ -35,10 +35,10 @@ qint64 renumber_by_example_number(Connection& connection, const QString& table_n
         throw DataError("not a subject table: " + table_name.toStdString());
     }
     const QString table = quoted(table_name);
-    // The database's order of 例題番号 is the recordset's; ties keep the order of the rows, which a
-    // recordset reads by rowid.
+    // The database's order of 例題番号 is the recordset's; ties keep the order a subject's
+    // recordset opens in: by 番号, then by row.
     Statement rows = connection.prepare("select rowid, " + quoted(field::number) + " from " + table + " order by " +
-                                        quoted(field::example_number) + ", rowid");
+                                        quoted(field::example_number) + ", " + quoted(field::number) + ", rowid");
     Statement write = connection.prepare("update " + table + " set " + quoted(field::number) + " = ? where rowid = ?");
     qint64 number = 0;
     while (rows.step()) {

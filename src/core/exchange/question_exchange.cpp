@@ -493,8 +493,10 @@ void each_stored_question(data::Connection& connection,
         // A file from before identities, read without upgrading it, has none to give.
         const QString identity =
             data::has_column(connection, table, field::question_id) ? data::quoted(field::question_id) : "null";
+        // The order renumbering gives: by 例題番号, equal ones as they stand (by 番号, then by row).
         data::Statement rows = connection.prepare("select " + identity + ", " + columns.join(", ") + " from " + t +
-                                                  " order by " + data::quoted(field::example_number) + ", rowid");
+                                                  " order by " + data::quoted(field::example_number) + ", " +
+                                                  data::quoted(field::number) + ", rowid");
         int number = 0;
         while (rows.step()) {
             BankQuestion q = data::question_content(rows, 1);
