@@ -1071,7 +1071,7 @@ private slots:
         for (int i = 0; i < examples.size(); ++i) {
             BankQuestion q = sample_question(i + 1);
             q.example_number = examples[i];
-            q.number = (i * 5) % 7 + 1;
+            q.number = 50 - i;  // equal 例題番号 stand in the reverse of their rows by 番号
             bank[0].questions.push_back(q);
         }
         ProgramFolder folder(bank);
