@@ -51,19 +51,22 @@ std::vector<QuestionFacts> read_question_facts(data::Connection& connection, con
     return facts;
 }
 
-std::vector<RecordedAnswer> read_answers(data::Connection& connection, const QString& subject) {
+std::vector<RecordedAnswer> read_answers(data::Connection& connection, const QString& subject, qint64 after_row) {
     using namespace data::field;
     using data::quoted;
     require_subject(subject);
     // Rows of questions deleted since are left out: the record keeps them, the forecasts do not.
     data::Statement rows = connection.prepare(
         "select r." + quoted(question_id) + ", r." + quoted(answered_day) + ", r." + quoted(outcome) + ", r." +
-        quoted(answered_at) + ", r.rowid from " +
-        quoted(data::table::study_record) + " r where r." + quoted(data::field::subject) + " = ?1 and r." +
+        quoted(answered_at) + ", r.rowid from " + quoted(data::table::study_record) + " r where " +
+        (after_row > 0 ? "r.rowid > ?2 and " : "") + "r." + quoted(data::field::subject) + " = ?1 and r." +
         quoted(outcome) + " in (" + QString::number(int(Outcome::right)) + ", " +
         QString::number(int(Outcome::wrong)) + ") and r." + quoted(question_id) + " in (select " +
         quoted(question_id) + " from " + quoted(subject) + ") order by r." + quoted(answered_at) + ", r.rowid");
     rows.bind(1, subject);
+    if (after_row > 0) {
+        rows.bind(2, after_row);
+    }
     std::vector<RecordedAnswer> answers;
     while (rows.step()) {
         answers.push_back({rows.column(0).toLongLong(), rows.column(1).toLongLong(),

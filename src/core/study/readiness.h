@@ -16,8 +16,9 @@ namespace study {
 // Every question of `subject`, in no particular order.
 std::vector<QuestionFacts> read_question_facts(data::Connection& connection, const QString& subject);
 
-// The right and wrong answers of the questions still in `subject`, in the order they were given.
-std::vector<RecordedAnswer> read_answers(data::Connection& connection, const QString& subject);
+// The right and wrong answers of the questions still in `subject`, in the order they were given;
+// only those in rows after `after_row` when one is given.
+std::vector<RecordedAnswer> read_answers(data::Connection& connection, const QString& subject, qint64 after_row = 0);
 
 // How a mock paper of the subject is drawn and passed.
 struct PaperShape {

@@ -42,27 +42,6 @@ qint64 last_record_row(data::Connection& connection) {
     return last.step() ? last.column(0).toLongLong() : 0;
 }
 
-// The right and wrong answers of the subject's questions in rows after `after_row`, in the order
-// they were given.
-std::vector<RecordedAnswer> answers_after(data::Connection& connection, const QString& subject, qint64 after_row) {
-    using namespace data::field;
-    data::Statement rows = connection.prepare(
-        "select r." + quoted(question_id) + ", r." + quoted(answered_day) + ", r." + quoted(outcome) + ", r." +
-        quoted(answered_at) + ", r.rowid from " + quoted(data::table::study_record) + " r where r.rowid > ?2 and r." +
-        quoted(data::field::subject) + " = ?1 and r." + quoted(outcome) + " in (" +
-        QString::number(int(Outcome::right)) + ", " + QString::number(int(Outcome::wrong)) + ") and r." +
-        quoted(question_id) + " in (select " + quoted(question_id) + " from " + quoted(subject) + ") order by r." +
-        quoted(answered_at) + ", r.rowid");
-    rows.bind(1, subject).bind(2, after_row);
-    std::vector<RecordedAnswer> answers;
-    while (rows.step()) {
-        answers.push_back({rows.column(0).toLongLong(), rows.column(1).toLongLong(),
-                           rows.column(2).toInt() == int(Outcome::right), rows.column(3).toLongLong(),
-                           rows.column(4).toLongLong()});
-    }
-    return answers;
-}
-
 bool comes_after(const RecordedAnswer& later, const std::optional<RecordedAnswer>& earlier) {
     return !earlier || later.at > earlier->at || (later.at == earlier->at && later.row > earlier->row);
 }
@@ -112,7 +91,7 @@ SubjectReplay replay_record(data::Connection& connection, const QString& subject
     }
     bool changed = !kept;
     if (replay) {
-        const std::vector<RecordedAnswer> added = answers_after(connection, subject, kept->last_row);
+        const std::vector<RecordedAnswer> added = read_answers(connection, subject, kept->last_row);
         if (added.empty() || comes_after(added.front(), replay->last_answer())) {
             for (const RecordedAnswer& a : added) {
                 replay->answer(a);
