@@ -3,6 +3,8 @@
 //
 //   open_paper/sample, open_paper/large     the window made and painted once, its start page up
 //   start_paper/sample, start_paper/large   開始 pressed: the paper dealt, its first question shown
+//   read_paper_bank/sample, /large          what the window reads at its opening: the subject's
+//                                           dealable questions, in its order
 //   whole_subject_cursor/large              for reference: the subject's whole cursor read and
 //                                           its dealable questions found, which the window read
 //                                           at its opening before it read only what it deals
@@ -19,6 +21,7 @@
 #include "core/data/database_builder.h"
 #include "core/data/recordset.h"
 #include "core/data/schema.h"
+#include "core/exam/paper_deal.h"
 #include "gui/exam/paper_window.h"
 #include "gui/widgets/colour_button.h"
 #include "support/practice_run.h"
@@ -101,6 +104,19 @@ void BM_start_paper(benchmark::State& state, bool large) {
     }
 }
 
+void BM_read_paper_bank(benchmark::State& state, bool large) {
+    auto run = program_on(large);
+    if (!run) {
+        state.SkipWithError("the database did not open");
+        return;
+    }
+    int dealable = 0;
+    for (auto _ : state) {
+        dealable = int(exam::read_paper_bank(*run->context.db_connection, data::table::law).dealable.size());
+    }
+    state.counters["dealable"] = dealable;
+}
+
 void BM_whole_subject_cursor(benchmark::State& state) {
     auto run = program_on(true);
     if (!run) {
@@ -126,4 +142,6 @@ BENCHMARK_CAPTURE(BM_open_paper, sample, false)->Unit(benchmark::kMillisecond)->
 BENCHMARK_CAPTURE(BM_open_paper, large, true)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_start_paper, sample, false)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_start_paper, large, true)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_read_paper_bank, sample, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_read_paper_bank, large, true)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_whole_subject_cursor)->Unit(benchmark::kMillisecond)->Iterations(3);

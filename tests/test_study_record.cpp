@@ -68,6 +68,14 @@ private slots:
             QCOMPARE(single_value(c, "select count(*) from " + quoted(t) + " where " + quoted(field::question) +
                                          " like '% 問題 %' and " + quoted(field::number) + " between 1 and 4"),
                      4);
+            // A read of the short columns and the fifth choice scans the list index, not the table.
+            Statement plan = c.prepare("explain query plan select rowid, " + quoted(field::number) + ", " +
+                                       quoted(field::correct) + ", " + quoted(field::check) + ", " +
+                                       quoted(field::question_id) + ", " + quoted(field::choice(5)) + " from " +
+                                       quoted(t));
+            QVERIFY(plan.step());
+            QVERIFY2(plan.column(3).toString().contains("COVERING INDEX " + t + "_一覧"),
+                     qPrintable(plan.column(3).toString()));
         }
         QCOMPARE(context.settings().value(field::data_version).toLongLong(), 2010);
         QCOMPARE(context.settings().value(field::launch_count).toLongLong(), 3);

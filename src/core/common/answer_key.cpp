@@ -6,8 +6,10 @@ int answer_key(const QVariant& stored_correct, int choice_count) {
     if (stored_correct.isNull()) {
         return 0;
     }
-    bool numeric = false;
-    const double value = stored_correct.toString().trimmed().toDouble(&numeric);
+    bool numeric = stored_correct.typeId() == QMetaType::LongLong;
+    // A stored integer is read as it is; anything else as the number its text spells, if any.
+    const double value = numeric ? double(stored_correct.toLongLong())
+                                 : stored_correct.toString().trimmed().toDouble(&numeric);
     if (!numeric) {
         return 0;
     }

@@ -185,6 +185,24 @@ void add_explanation_columns(Connection& connection) {
     }
 }
 
+QString list_index_name(const QString& table_name) { return table_name + "_一覧"; }
+
+bool has_index(Connection& connection, const QString& name) {
+    Statement find = connection.prepare("select 1 from sqlite_master where type = 'index' and name = ?");
+    find.bind(1, name);
+    return find.step();
+}
+
+void add_list_index(Connection& connection, const QString& table_name) {
+    using namespace field;
+    QStringList columns;
+    for (const QString& f : {number, example_number, correct, fixed_pitch, check, skip, question_id, choice(5)}) {
+        columns << quoted(f);
+    }
+    connection.exec("create index " + quoted(list_index_name(table_name)) + " on " + quoted(table_name) + " (" +
+                    columns.join(", ") + ")");
+}
+
 std::vector<SchemaStep> make_steps() {
     std::vector<SchemaStep> steps;
     steps.push_back({table::study_record,
@@ -221,6 +239,13 @@ std::vector<SchemaStep> make_steps() {
                      }});
     // Added after the record, whose triggers it needs.
     steps.push_back({table::record_summary, has_record_summary, add_record_summary});
+    // Every subject's short columns, and the fifth choice whose presence a paper's deal asks, in one
+    // index in the order of the number: a read of only these scans the index instead of every page
+    // of question texts.
+    for (const QString& t : subject_tables_on_form()) {
+        steps.push_back({list_index_name(t), [t](Connection& c) { return has_index(c, list_index_name(t)); },
+                         [t](Connection& c) { add_list_index(c, t); }});
+    }
     return steps;
 }
 

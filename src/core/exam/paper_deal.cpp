@@ -21,23 +21,41 @@ PaperBank read_paper_bank(data::Connection& connection, const QString& subject) 
         QVariant number;
         bool dealable;
     };
-    // Only the columns the deal needs, which stand before the figure in the row: the pictures and
-    // texts are not read. In rowid order, as the subject's cursor reads the table before it sorts.
+    // Only the columns the deal needs, which the subject's list index holds: neither the pictures
+    // nor the texts are read.
     data::Statement rows = connection.prepare("select rowid, " + data::quoted(data::field::number) + ", " +
-                                              data::quoted(data::field::correct) + ", " +
-                                              data::quoted(data::field::choice(5)) + " from " +
-                                              data::quoted(subject) + " order by rowid");
+                                              data::quoted(data::field::correct) + ", coalesce(length(" +
+                                              data::quoted(data::field::choice(5)) + "), 0) > 0 from " +
+                                              data::quoted(subject));
     std::vector<Entry> entries;
     while (rows.step()) {
-        const QVariant fifth = rows.column(3);
-        const int choices = fifth.isNull() || fifth.toString().isEmpty() ? 4 : 5;
+        const int choices = rows.column(3).toLongLong() != 0 ? 5 : 4;
         entries.push_back({rows.column(0).toLongLong(), rows.column(1),
                            practice::answer_key(rows.column(2), choices) != 0});
     }
-    // The cursor's own order: a stable sort by number in the order the database orders its values.
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return data::compare_stored(a.number, b.number) < 0;
-    });
+    // The cursor's own order: by number in the order the database orders its values, equal
+    // numbers in the order of their rows (the cursor sorts the table's rowid order stably). The
+    // index hands the rows over by number already, so only runs of equal numbers are put in row
+    // order; should the rows come in any other order, they are sorted whole.
+    const auto by_rowid = [](const Entry& a, const Entry& b) { return a.rowid < b.rowid; };
+    bool by_number = true;
+    for (size_t i = 1; i < entries.size() && by_number; ++i) {
+        by_number = data::compare_stored(entries[i - 1].number, entries[i].number) <= 0;
+    }
+    if (by_number) {
+        for (auto run = entries.begin(); run != entries.end();) {
+            auto end = std::find_if(run + 1, entries.end(), [&](const Entry& e) {
+                return data::compare_stored(run->number, e.number) != 0;
+            });
+            std::sort(run, end, by_rowid);
+            run = end;
+        }
+    } else {
+        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            const int c = data::compare_stored(a.number, b.number);
+            return c != 0 ? c < 0 : by_rowid(a, b);
+        });
+    }
     PaperBank bank;
     bank.subject_size = int(entries.size());
     for (const Entry& e : entries) {
