@@ -19,6 +19,9 @@ for _ in $(seq "$repetitions"); do
 done
 # The mock paper on the sample-sized and the 30,000-question subject (makes its own large bank).
 "$build/bench/bench_paper" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
+# Printing 1,000 questions with their answers, to a PDF file and through a CUPS queue (CPU time).
+"$build/bench/bench_print" --benchmark_filter=1000 --benchmark_repetitions="$repetitions" \
+    --benchmark_report_aggregates_only=true
 # Launch to splash, sample against large, under Xvfb.
 "$(dirname "$0")/splash_scale.sh" "$((repetitions * 2 + 1))" "$build"
 
