@@ -1,5 +1,5 @@
-// The print line breaker: every line makes progress, no line splits a surrogate pair, and the
-// lines put back together give the paragraph again.
+// The print line breaker: every line makes progress, no line splits a surrogate pair, the
+// lines put back together give the paragraph again, and a guess at the break never moves it.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -22,12 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         return w;
     };
+    // A guess from widths that are close to the measure but not equal, as a font's kerning
+    // makes them: the break must be the same as without a guess.
+    const print::CharacterWidth guessed_width = [](char32_t c) { return 0.25 + double(c % 9) / 2.0; };
     for (const QString& paragraph : print::paragraphs(text)) {
         QString rest = paragraph;
         QString joined;
         while (!rest.isEmpty()) {
             const qsizetype n = print::line_length(rest, limit, width);
             if (n < 1 || n > rest.size()) {
+                std::abort();
+            }
+            if (print::line_length(rest, limit, width, print::guess_line_length(rest, limit, guessed_width)) != n) {
                 std::abort();
             }
             if (n < rest.size() && rest[n - 1].isHighSurrogate() && rest[n].isLowSurrogate()) {

@@ -577,6 +577,118 @@ private slots:
         QVERIFY(rs->eof());
     }
 
+    // A guess at the line's length (the caller's sum of its characters' widths) finds the same
+    // break whether it is right or wrong; a right one costs two measurements, or one when the
+    // whole rest fits. Every character 100 wide, limit 1000: the 11th character breaks.
+    void line_length_with_a_guess_data() {
+        QTest::addColumn<QString>("rest");
+        QTest::addColumn<double>("limit");
+        QTest::addColumn<int>("guess");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("most_measurements");
+        const QString thirty(30, 'x');
+        QTest::newRow("right") << thirty << 1000.0 << 11 << 11 << 2;
+        QTest::newRow("one short") << thirty << 1000.0 << 10 << 11 << 2;
+        QTest::newRow("far short") << thirty << 1000.0 << 2 << 11 << 10;
+        QTest::newRow("one long") << thirty << 1000.0 << 12 << 11 << 3;
+        QTest::newRow("two long") << thirty << 1000.0 << 13 << 11 << 5;
+        QTest::newRow("two short") << thirty << 1000.0 << 9 << 11 << 3;
+        QTest::newRow("far long") << thirty << 1000.0 << 30 << 11 << 10;
+        QTest::newRow("past the end") << thirty << 1000.0 << 99 << 11 << 10;
+        QTest::newRow("first character") << thirty << 1000.0 << 1 << 11 << 10;
+        QTest::newRow("all fits, right") << QString(5, 'x') << 1000.0 << 5 << 5 << 1;
+        QTest::newRow("all fits, short") << QString(5, 'x') << 1000.0 << 3 << 5 << 3;
+        QTest::newRow("too narrow, right") << QString(5, 'x') << -100.0 << 1 << 1 << 1;
+        QTest::newRow("too narrow, long") << QString(5, 'x') << -100.0 << 4 << 1 << 4;
+        QTest::newRow("surrogate pair kept whole")
+            << (QString(2, 'x') + QString::fromUcs4(U"\U00020BB7") + "x") << 250.0 << 3 << 4 << 2;
+    }
+    void line_length_with_a_guess() {
+        QFETCH(QString, rest);
+        QFETCH(double, limit);
+        QFETCH(int, guess);
+        QFETCH(int, expected);
+        QFETCH(int, most_measurements);
+        QList<QString> measured;
+        auto width = [&](const QString& s) {
+            measured << s;
+            return 100.0 * s.size();
+        };
+        QCOMPARE(int(print::line_length(rest, limit, width, guess)), expected);
+        measured.clear();
+        QCOMPARE(int(print::line_length(rest, limit, width)), expected);  // the same without a guess
+        measured.clear();
+        print::line_length(rest, limit, width, guess);
+        QVERIFY2(measured.size() <= most_measurements, qPrintable(measured.join('|')));
+        for (const QString& m : measured) {
+            QVERIFY(rest.startsWith(m));
+            QVERIFY(!m.isEmpty() && !m.back().isHighSurrogate());
+        }
+    }
+
+    // The guess sums the widths of the characters, a surrogate pair counting as one.
+    void guess_line_length_data() {
+        QTest::addColumn<QString>("rest");
+        QTest::addColumn<double>("limit");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("the character past the limit is counted") << QString(30, 'x') << 1000.0 << 11;
+        QTest::newRow("just under") << QString(30, 'x') << 999.0 << 10;
+        QTest::newRow("everything fits") << QString(5, 'x') << 1000.0 << 5;
+        QTest::newRow("narrow widths") << QString("xxiiiiix") << 400.0 << 7;
+        QTest::newRow("too narrow") << QString(5, 'x') << -1.0 << 1;
+        QTest::newRow("surrogate pair") << ("x" + QString::fromUcs4(U"\U00020BB7") + "xx") << 250.0 << 3;
+    }
+    void guess_line_length() {
+        QFETCH(QString, rest);
+        QFETCH(double, limit);
+        QFETCH(int, expected);
+        // 'i' is 50 wide, a character outside the BMP 150, anything else 100.
+        const auto width = [](char32_t c) { return c == U'i' ? 50.0 : c > 0xFFFF ? 150.0 : 100.0; };
+        QCOMPARE(int(print::guess_line_length(rest, limit, width)), expected);
+    }
+
+    // Measuring a line is the costly part of a job: each line is measured twice when it is full
+    // (the line, and the line less its last character) and once when it ends its paragraph, and
+    // each character is measured alone once per font, whatever the number of questions.
+    void a_job_measures_each_line_at_most_twice() {
+        struct Counting : FakeSurface {
+            int lines_measured = 0;
+            QMap<QPair<QString, double>, QMap<char32_t, int>> characters_measured;
+            double text_width(const QString& text, const PrintFont& font) override {
+                if (!text.startsWith("Soranote  -  ")) {  // the header is measured to be placed
+                    ++lines_measured;
+                }
+                return FakeSurface::text_width(text, font);
+            }
+            double character_width(char32_t c, const PrintFont& font) override {
+                ++characters_measured[{font.name, font.size}][c];
+                return FakeSurface::text_width(QString::fromUcs4(&c, 1), font);
+            }
+        } surface;
+        print::PrintJob job(surface, "航空法規", [] { return fixed_now; });
+        job.print_header();
+        for (int n = 0; n < 6; ++n) {
+            print::PrintQuestion q = question(kanji(200 + 37 * n, n) + QString(50 + n, 'x') + kanji(90, 40),
+                                              {kanji(70 + n), "b" + kanji(3), "c", kanji(120, n), ""});
+            q.fixed_pitch = n % 2 == 1;
+            job.print_question(q, false);
+        }
+        const QList<Drawn> body = surface.body();
+        int blocks = 0;  // each a single paragraph: a question or a choice
+        for (const Drawn& d : body) {
+            blocks += d.x == 800 || d.x == 1300 ? 1 : 0;
+        }
+        QCOMPARE(blocks, 6 * 5);
+        QVERIFY(body.size() > 2 * blocks);  // most blocks take several lines
+        QCOMPARE(surface.lines_measured, 2 * int(body.size()) - blocks);
+        QCOMPARE(surface.characters_measured.size(), 2);  // both fonts, at the body's size
+        for (const auto& per_font : std::as_const(surface.characters_measured)) {
+            for (int times : per_font) {
+                QCOMPARE(times, 1);
+            }
+        }
+    }
+
     void a_failing_printer_leaves_the_cursor_where_it_was() {
         testing_support::ProgramFolder folder(testing_support::sample_bank(8));
         auto connection = data::Connection::open(folder.database(), testing_support::test_password);

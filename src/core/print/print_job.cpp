@@ -102,9 +102,23 @@ void PrintJob::print_block(BlockKind kind, const QString& text) {
     }
 }
 
+QHash<char32_t, double>& PrintJob::character_widths() {
+    return character_widths_[{font_.name, font_.size}];
+}
+
 void PrintJob::print_paragraph(BlockKind kind, QString rest, bool& first_line) {
     const double limit = geometry::width_limit(surface_.page_width());
     const auto measure = [this](const QString& line) { return surface_.text_width(line, font_); };
+    // Measuring a line shapes its text, which is most of a job's work: the sum of the widths of
+    // its characters tells which two lengths of line to measure, instead of a search.
+    QHash<char32_t, double>& widths = character_widths();
+    const auto character_width = [&](char32_t c) {
+        auto it = widths.constFind(c);
+        if (it == widths.cend()) {
+            it = widths.insert(c, surface_.character_width(c, font_));
+        }
+        return it.value();
+    };
     while (!rest.isEmpty()) {
         if (y_ > surface_.page_height() - geometry::bottom_reserve) {
             surface_.new_page();
@@ -120,7 +134,7 @@ void PrintJob::print_paragraph(BlockKind kind, QString rest, bool& first_line) {
                 kind == BlockKind::question ? geometry::question_continuation : geometry::choice_continuation;
         }
         y_ += geometry::line_gap;
-        const qsizetype n = line_length(rest, limit, measure);
+        const qsizetype n = line_length(rest, limit, measure, guess_line_length(rest, limit, character_width));
         surface_.draw_text(x, y_, rest.left(n), font_);
         y_ += surface_.line_height(font_);
         rest.remove(0, n);

@@ -4,7 +4,9 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <QHash>
 #include <functional>
+#include <map>
 #include <stdexcept>
 
 namespace data {
@@ -57,6 +59,12 @@ public:
     virtual double page_width() const = 0;
     virtual double page_height() const = 0;
     virtual double text_width(const QString& text, const PrintFont& font) = 0;
+    // The width of one character on its own. A job asks for each character once per font and
+    // uses the sum only to guess where a line breaks, so a surface with a quicker way than
+    // text_width to an answer close to it may give that.
+    virtual double character_width(char32_t c, const PrintFont& font) {
+        return text_width(QString::fromUcs4(&c, 1), font);
+    }
     // How far the print position moves down after a line in this font.
     virtual double line_height(const PrintFont& font) = 0;
     virtual void draw_text(double x, double y, const QString& text, const PrintFont& font) = 0;
@@ -97,7 +105,11 @@ private:
     void print_block(BlockKind kind, const QString& text);
     void print_paragraph(BlockKind kind, QString rest, bool& first_line);
 
+    // The widths of the characters met so far in the current font, measured once each.
+    QHash<char32_t, double>& character_widths();
+
     PrintSurface& surface_;
+    std::map<std::pair<QString, double>, QHash<char32_t, double>> character_widths_;
     QString subject_;
     Clock now_;
     PrintFont font_;

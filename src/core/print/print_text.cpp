@@ -99,40 +99,57 @@ private:
 
 }  // namespace
 
-qsizetype line_length(const QString& rest, double limit, const MeasureWidth& width) {
+qsizetype line_length(const QString& rest, double limit, const MeasureWidth& width, qsizetype guess) {
     // The line ends after the first character that takes it past the limit, or at the end of
     // the text. A line only grows wider as characters join it, so that character is found by
     // measuring a few lines of guessed lengths rather than the line after every character:
-    // a guess from the width of the first character, then doubling steps, then halving.
+    // the caller's guess, or one from the width of the first character, then growing steps,
+    // then halving.
     if (rest.isEmpty()) {
         return 0;
     }
     CharacterEnds ends(rest);
     const auto too_wide = [&](qsizetype count) { return width(rest.left(ends.end_of(count))) > limit; };
-    ends.reach(1);
-    const double first = width(rest.left(ends.end_of(1)));
-    if (first > limit) {
-        return ends.end_of(1);
-    }
-    // `fits` characters are known to fit; `over` characters (0: not known yet) to be too wide.
-    qsizetype fits = 1;
+    // `fits` characters are known to fit (none counts as fitting: the first character is taken
+    // whatever its width); `over` characters (0: not known yet) to be too wide.
+    qsizetype fits = 0;
     qsizetype over = 0;
-    const double guess = first > 0 ? std::floor(limit / first) + 1 : 2;
-    qsizetype probe = ends.reach(std::isfinite(guess) ? qsizetype(std::clamp(guess, 2.0, 1.0e9)) : 2);
+    if (guess < 1) {
+        ends.reach(1);
+        const double first = width(rest.left(ends.end_of(1)));
+        if (first > limit) {
+            return ends.end_of(1);
+        }
+        fits = 1;
+        const double from_first = first > 0 ? std::floor(limit / first) + 1 : 2;
+        guess = std::isfinite(from_first) ? qsizetype(std::clamp(from_first, 2.0, 1.0e9)) : 2;
+    }
+    // From the guess towards the break in steps of 1, 1, 2, 4, ... until it is passed: a guess
+    // from the widths of the characters is seldom more than one or two out.
+    qsizetype probe = ends.reach(guess);
     if (probe <= fits) {
         return rest.size();
     }
+    qsizetype step = 1;
+    int steps = 0;
+    const auto next_step = [&] {
+        if (++steps > 1) {
+            step *= 2;
+        }
+    };
     if (too_wide(probe)) {
         over = probe;
-        if (over - 1 > fits && !too_wide(over - 1)) {
-            return ends.end_of(over);
-        }
-        if (over - 1 > fits) {
-            over -= 1;
+        while (over - step > fits) {
+            probe = over - step;
+            if (!too_wide(probe)) {
+                fits = probe;
+                break;
+            }
+            over = probe;
+            next_step();
         }
     } else {
         fits = probe;
-        qsizetype step = 1;
         while (over == 0) {
             probe = ends.reach(fits + step);
             if (probe == fits) {
@@ -142,7 +159,7 @@ qsizetype line_length(const QString& rest, double limit, const MeasureWidth& wid
                 over = probe;
             } else {
                 fits = probe;
-                step *= 2;
+                next_step();
             }
         }
     }
@@ -155,6 +172,24 @@ qsizetype line_length(const QString& rest, double limit, const MeasureWidth& wid
         }
     }
     return ends.end_of(over);
+}
+
+qsizetype guess_line_length(const QString& rest, double limit, const CharacterWidth& character_width) {
+    double line = 0;
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < rest.size(); ++characters) {
+        char32_t c = rest[i].unicode();
+        if (rest[i].isHighSurrogate() && i + 1 < rest.size() && rest[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(rest[i], rest[i + 1]);
+            ++i;
+        }
+        ++i;
+        line += character_width(c);
+        if (line > limit) {
+            return characters + 1;
+        }
+    }
+    return characters;
 }
 
 }  // namespace print

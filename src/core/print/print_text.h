@@ -49,7 +49,16 @@ using MeasureWidth = std::function<double(const QString&)>;
 // far measures no more than `limit`. The first character is always taken, so that every line
 // makes progress even on a page too narrow for the limit; a surrogate pair is one character.
 // The measure is taken to grow (or stay) as characters join a line, as a font's does, so only a
-// few lengths of line are measured to find the break.
-qsizetype line_length(const QString& rest, double limit, const MeasureWidth& width);
+// few lengths of line are measured to find the break. `guess`, when above 0, is how many
+// characters the caller expects the line to take (the one that goes past the limit included):
+// the lines of that length and one less are measured first, so a right guess costs two
+// measurements, or one when the whole rest fits. A wrong guess costs time, never the result.
+qsizetype line_length(const QString& rest, double limit, const MeasureWidth& width, qsizetype guess = 0);
+
+// How many characters of `rest` a line takes if its width is the sum of its characters' widths,
+// as `character_width` gives them (a surrogate pair is one character): a guess for line_length,
+// since a font may kern or join a pair of characters.
+using CharacterWidth = std::function<double(char32_t)>;
+qsizetype guess_line_length(const QString& rest, double limit, const CharacterWidth& character_width);
 
 }  // namespace print
