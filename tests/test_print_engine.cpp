@@ -9,6 +9,7 @@
 #include "gui/app/application.h"
 #include "core/data/schema.h"
 #include "gui/practice/practice_window.h"
+#include "gui/print/print_engine.h"
 #include "gui/print/print_options_dialog.h"
 #include "gui/print/printing_window.h"
 #include "support/pdf_printers.h"
@@ -291,6 +292,72 @@ private slots:
         print_from_menu(true, true);
         QCOMPARE(QDir(run_->folder.path()).entryList(QDir::Files | QDir::Hidden), before);
         QCOMPARE(printed().size(), 1);
+    }
+
+    // On the printer's own fonts (Latin text with kerning pairs, full- and half-width
+    // characters, both typefaces), a line breaks after the first character that takes it past
+    // the limit as the printer measures the whole line: the characters' widths measured alone
+    // only say where to look.
+    void lines_break_on_the_printers_measure() {
+        // Forwards to the printer and keeps the body's lines and their fonts.
+        struct Recording : print::PrintSurface {
+            print::PainterSurface& printer;
+            QList<QPair<QString, print::PrintFont>> lines;
+            QList<double> xs;
+            explicit Recording(print::PainterSurface& p) : printer(p) {}
+            double page_width() const override { return printer.page_width(); }
+            double page_height() const override { return printer.page_height(); }
+            double text_width(const QString& t, const print::PrintFont& f) override { return printer.text_width(t, f); }
+            double character_width(char32_t c, const print::PrintFont& f) override {
+                return printer.character_width(c, f);
+            }
+            double line_height(const print::PrintFont& f) override { return printer.line_height(f); }
+            void draw_text(double x, double y, const QString& t, const print::PrintFont& f) override {
+                if (!t.startsWith("Soranote  -  ")) {
+                    lines.append({t, f});
+                    xs.append(x);
+                }
+                printer.draw_text(x, y, t, f);
+            }
+            void new_page() override { printer.new_page(); }
+        };
+        QPrinter qprinter(QPrinter::HighResolution);
+        qprinter.setOutputFormat(QPrinter::PdfFormat);
+        qprinter.setOutputFileName(QDir(out_->path()).filePath("kerning.pdf"));
+        print::set_up_printer(qprinter);
+        print::PainterSurface printer(qprinter);
+        Recording surface(printer);
+        print::PrintJob job(surface, "航空法規", [] { return job_time; });
+        job.print_header();
+        const QString latin = "AVA To Wa Yo fi fl ff LT AW VOR/DME ILS QNH FL350 250 kt 3,000 ft ";
+        const QStringList texts{latin.repeated(4), "進入復行AV" + latin.repeated(3) + "高度計規正値",
+                                "Ｔｏ　ＡＶ１２３ " + latin.repeated(2) + "揚力と抗力と推力", QString("W.V.A.Y.").repeated(30)};
+        for (int n = 0; n < texts.size(); ++n) {
+            print::PrintQuestion q;
+            q.number = n + 1;
+            q.question = texts[n];
+            for (int k = 0; k < 4; ++k) {
+                q.choices[size_t(k)] = texts[(n + k + 1) % texts.size()];
+            }
+            q.fixed_pitch = n % 2 == 1;
+            job.print_question(q, false);
+        }
+        printer.finish();
+        const double limit = print::geometry::width_limit(printer.page_width());
+        int blocks = 0;
+        for (int i = 0; i < surface.lines.size(); ++i) {
+            const auto& [line, font] = surface.lines[i];
+            const bool first_of_block = surface.xs[i] == 800 || surface.xs[i] == 1300;
+            blocks += first_of_block ? 1 : 0;
+            const bool last_of_block = i + 1 == surface.lines.size() || surface.xs[i + 1] == 800 ||
+                                       surface.xs[i + 1] == 1300;
+            QVERIFY2(line.size() == 1 || printer.text_width(line.chopped(1), font) <= limit, qPrintable(line));
+            if (!last_of_block) {
+                QVERIFY2(printer.text_width(line, font) > limit, qPrintable(line));
+            }
+        }
+        QCOMPARE(blocks, 4 * 5);
+        QVERIFY(surface.lines.size() > 2 * blocks);
     }
 };
 

@@ -68,13 +68,26 @@ double PainterSurface::text_width(const QString& text, const PrintFont& font) {
     return font_for(font).metrics.horizontalAdvance(text) / pixels_per_twip_;
 }
 
+double PainterSurface::character_width(char32_t c, const PrintFont& font) {
+    // Only a guess is asked for: a character of the BMP is looked up in the font without
+    // shaping a string.
+    if (c > 0xFFFF) {
+        return PrintSurface::character_width(c, font);
+    }
+    return font_for(font).metrics.horizontalAdvance(QChar(char16_t(c))) / pixels_per_twip_;
+}
+
 double PainterSurface::line_height(const PrintFont& font) {
     return font_for(font).metrics.lineSpacing() / pixels_per_twip_;
 }
 
 void PainterSurface::draw_text(double x, double y, const QString& text, const PrintFont& font) {
     const Font& f = font_for(font);
-    painter_.setFont(f.font);
+    // Setting a font builds a new one for the printer, whether it changed or not.
+    if (&f != painter_font_) {
+        painter_.setFont(f.font);
+        painter_font_ = &f;
+    }
     // The position is the top of the line; Qt places text by its baseline.
     painter_.drawText(QPointF(x * pixels_per_twip_, y * pixels_per_twip_ + f.metrics.ascent()), text);
 }

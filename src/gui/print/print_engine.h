@@ -31,6 +31,7 @@ public:
     double page_width() const override { return width_; }
     double page_height() const override { return height_; }
     double text_width(const QString& text, const PrintFont& font) override;
+    double character_width(char32_t c, const PrintFont& font) override;
     double line_height(const PrintFont& font) override;
     void draw_text(double x, double y, const QString& text, const PrintFont& font) override;
     void new_page() override;
@@ -48,6 +49,7 @@ private:
     double width_ = 0;
     double height_ = 0;
     std::map<std::pair<QString, double>, Font> fonts_;
+    const Font* painter_font_ = nullptr;  // the font last given to the painter
 };
 
 // A4 portrait, the document named after the program.
