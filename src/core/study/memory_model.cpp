@@ -23,8 +23,12 @@ double MemoryModel::retrievability(double elapsed_days, double stability) const 
     return std::pow(1.0 + factor_ * std::max(0.0, elapsed_days) / stability, decay_);
 }
 
+double MemoryModel::days_per_stability(double desired_retention) const {
+    return (std::pow(desired_retention, 1.0 / decay_) - 1.0) / factor_;
+}
+
 double MemoryModel::days_to_retention(double stability, double desired_retention) const {
-    return stability / factor_ * (std::pow(desired_retention, 1.0 / decay_) - 1.0);
+    return stability * days_per_stability(desired_retention);
 }
 
 qint64 MemoryModel::interval(double stability, double desired_retention, qint64 maximum) const {

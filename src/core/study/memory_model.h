@@ -39,6 +39,9 @@ public:
     double retrievability(double elapsed_days, double stability) const;
     // Days (not rounded) until the chance of recall falls to `desired_retention`.
     double days_to_retention(double stability, double desired_retention) const;
+    // The days to fall to `desired_retention` per day of stability: they grow with it in
+    // proportion, so a walk over many questions works this out once.
+    double days_per_stability(double desired_retention) const;
     // Whole days until the chance of recall falls to `desired_retention`: at least 1, at most
     // `maximum`.
     qint64 interval(double stability, double desired_retention, qint64 maximum = longest_interval) const;

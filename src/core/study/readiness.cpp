@@ -56,10 +56,13 @@ std::vector<RecordedAnswer> read_answers(data::Connection& connection, const QSt
     using data::quoted;
     require_subject(subject);
     // Rows of questions deleted since are left out: the record keeps them, the forecasts do not.
+    // The rows after a kept replay are few and found by their row numbers; the subject's index
+    // would walk every answer of the subject to find them, hence the unary plus that keeps the
+    // index out of that reading.
     data::Statement rows = connection.prepare(
         "select r." + quoted(question_id) + ", r." + quoted(answered_day) + ", r." + quoted(outcome) + ", r." +
         quoted(answered_at) + ", r.rowid from " + quoted(data::table::study_record) + " r where " +
-        (after_row > 0 ? "r.rowid > ?2 and " : "") + "r." + quoted(data::field::subject) + " = ?1 and r." +
+        (after_row > 0 ? "r.rowid > ?2 and +" : "") + "r." + quoted(data::field::subject) + " = ?1 and r." +
         quoted(outcome) + " in (" + QString::number(int(Outcome::right)) + ", " +
         QString::number(int(Outcome::wrong)) + ") and r." + quoted(question_id) + " in (select " +
         quoted(question_id) + " from " + quoted(subject) + ") order by r." + quoted(answered_at) + ", r.rowid");
@@ -99,14 +102,19 @@ ScoreForecast forecast_paper(const std::vector<double>& chances, const PaperShap
         const int lowest = std::max(0, n - left);
         for (int j = highest; j >= lowest; --j) {
             const double take = double(n - j) / double(left);
+            const double right = take * p;
+            const double wrong = take * (1 - p);
+            // Row j + 1 gains what is taken from row j (answered right moves one score up), and
+            // row j keeps the rest: two straight passes, which the compiler does several at once.
+            double* const from = &at(j, 0);
+            double* const to = &at(j + 1, 0);
+            to[0] += wrong * from[0];
+            for (int s = 1; s <= j; ++s) {
+                to[s] += wrong * from[s] + right * from[s - 1];
+            }
+            to[j + 1] += right * from[j];
             for (int s = 0; s <= j; ++s) {
-                const double here = at(j, s);
-                if (here == 0.0) {
-                    continue;
-                }
-                at(j + 1, s + 1) += here * take * p;
-                at(j + 1, s) += here * take * (1 - p);
-                at(j, s) = here * (1 - take);
+                from[s] *= 1 - take;
             }
         }
     }

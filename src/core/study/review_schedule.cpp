@@ -49,8 +49,11 @@ QHash<qint64, QuestionMemory> replay_subject(data::Connection& connection, const
     return memories;
 }
 
-qint64 due_day(const MemoryModel& model, const QuestionMemory& memory, double desired_retention) {
-    const double days = model.days_to_retention(memory.state.stability, desired_retention);
+namespace {
+
+// The due day of `memory` when a day of stability lasts `days_per_stability` days.
+qint64 due_day_at(const QuestionMemory& memory, double days_per_stability) {
+    const double days = memory.state.stability * days_per_stability;
     if (!(days < double(MemoryModel::longest_interval))) {
         return memory.last_day + MemoryModel::longest_interval;
     }
@@ -58,11 +61,18 @@ qint64 due_day(const MemoryModel& model, const QuestionMemory& memory, double de
     return memory.last_day + qint64(std::floor(days)) + 1;
 }
 
+}  // namespace
+
+qint64 due_day(const MemoryModel& model, const QuestionMemory& memory, double desired_retention) {
+    return due_day_at(memory, model.days_per_stability(desired_retention));
+}
+
 std::vector<DueQuestion> due_questions(const QHash<qint64, QuestionMemory>& memories, qint64 today,
                                        double desired_retention, const MemoryModel& model) {
     std::vector<DueQuestion> due;
+    const double per_stability = model.days_per_stability(desired_retention);
     for (auto it = memories.cbegin(); it != memories.cend(); ++it) {
-        const qint64 day = due_day(model, it.value(), desired_retention);
+        const qint64 day = due_day_at(it.value(), per_stability);
         if (day <= today) {
             due.push_back({it.key(), day,
                            model.retrievability(double(today - it.value().last_day), it.value().state.stability)});
@@ -86,8 +96,9 @@ std::vector<int> due_by_day(const QHash<qint64, QuestionMemory>& memories, qint6
     if (counts.empty()) {
         return counts;
     }
+    const double per_stability = model.days_per_stability(desired_retention);
     for (const QuestionMemory& memory : memories) {
-        const qint64 offset = std::max<qint64>(0, due_day(model, memory, desired_retention) - today);
+        const qint64 offset = std::max<qint64>(0, due_day_at(memory, per_stability) - today);
         if (offset < days) {
             ++counts[size_t(offset)];
         }

@@ -62,7 +62,7 @@ SubjectRecord SubjectRecord::load(data::Connection& connection, const QString& s
 SubjectRecord SubjectRecord::from(const SubjectReplay& replay, const QString& subject) {
     SubjectRecord record;
     record.subject_ = subject;
-    record.in_bank_ = replay.question_ids();
+    record.in_bank_ = replay.question_count();
     record.tallies_ = replay.tallies();
     record.days_ = replay.days();
     return record;
@@ -70,7 +70,7 @@ SubjectRecord SubjectRecord::from(const SubjectReplay& replay, const QString& su
 
 SubjectFigures SubjectRecord::figures(const QDate& today) const {
     SubjectFigures f;
-    f.questions = int(in_bank_.size());
+    f.questions = in_bank_;
     f.answered = int(tallies_.size());
     for (const QuestionTally& t : tallies_) {
         f.latest_right += t.latest_right ? 1 : 0;
@@ -105,6 +105,29 @@ std::vector<DayFigures> SubjectRecord::daily(const QDate& first, const QDate& la
     return series;
 }
 
+namespace {
+
+data::Statement prepare_usual_wrong_choice(data::Connection& connection) {
+    namespace f = data::field;
+    using data::quoted;
+    return connection.prepare("select " + quoted(f::picked_choice) + ", count(*) from " +
+                              quoted(data::table::study_record) + " where " + quoted(f::subject) + " = ? and " +
+                              quoted(f::question_id) + " = ? and " + quoted(f::outcome) + " = " +
+                              QString::number(int(Outcome::wrong)) + " and " + quoted(f::picked_choice) +
+                              " between 1 and 5 group by 1 order by 2 desc, 1 limit 1");
+}
+
+std::pair<int, int> usual_wrong_choice(data::Statement& picked, const QString& subject, qint64 question_id) {
+    picked.reset();
+    picked.bind(1, subject).bind(2, question_id);
+    if (!picked.step()) {
+        return {0, 0};
+    }
+    return {picked.column(0).toInt(), picked.column(1).toInt()};
+}
+
+}  // namespace
+
 std::vector<WeakQuestion> SubjectRecord::weakest(data::Connection& connection, int limit) const {
     std::vector<std::pair<qint64, const QuestionTally*>> wrong_now;
     for (auto it = tallies_.begin(); it != tallies_.end(); ++it) {
@@ -132,6 +155,7 @@ std::vector<WeakQuestion> SubjectRecord::weakest(data::Connection& connection, i
                                               data::quoted(choice(4)) + ", " + data::quoted(choice(5)) + " from " +
                                               data::quoted(subject_) +
                                               " where " + data::quoted(question_id) + " = ?");
+    data::Statement picked = prepare_usual_wrong_choice(connection);
     std::vector<WeakQuestion> list;
     for (const auto& [id, tally] : wrong_now) {
         WeakQuestion q{id, {}, {}, tally->answered, tally->wrong, QDateTime::fromSecsSinceEpoch(tally->last_at)};
@@ -142,7 +166,7 @@ std::vector<WeakQuestion> SubjectRecord::weakest(data::Connection& connection, i
             // As the practice window shows it: without the mark-up, on one line.
             q.text_start = practice::render_markup(text.column(1).toString()).text.simplified().left(text_start_length);
         }
-        std::tie(q.usual_wrong_choice, q.usual_wrong_times) = usual_wrong_choice(connection, subject_, id);
+        std::tie(q.usual_wrong_choice, q.usual_wrong_times) = usual_wrong_choice(picked, subject_, id);
         if (q.usual_wrong_choice > 0 && !q.example_number.isNull()) {
             q.usual_wrong_text = text.column(1 + q.usual_wrong_choice).toString();
         }
@@ -152,18 +176,12 @@ std::vector<WeakQuestion> SubjectRecord::weakest(data::Connection& connection, i
 }
 
 std::pair<int, int> usual_wrong_choice(data::Connection& connection, const QString& subject, qint64 question_id) {
-    namespace f = data::field;
-    using data::quoted;
-    data::Statement picked = connection.prepare(
-        "select " + quoted(f::picked_choice) + ", count(*) from " + quoted(data::table::study_record) + " where " +
-        quoted(f::subject) + " = ? and " + quoted(f::question_id) + " = ? and " + quoted(f::outcome) + " = " +
-        QString::number(int(Outcome::wrong)) + " and " + quoted(f::picked_choice) +
-        " between 1 and 5 group by 1 order by 2 desc, 1 limit 1");
-    picked.bind(1, subject).bind(2, question_id);
-    if (!picked.step()) {
-        return {0, 0};
-    }
-    return {picked.column(0).toInt(), picked.column(1).toInt()};
+    data::Statement picked = prepare_usual_wrong_choice(connection);
+    return usual_wrong_choice(picked, subject, question_id);
+}
+
+int SubjectRecord::weak_count() const {
+    return int(std::count_if(tallies_.cbegin(), tallies_.cend(), [](const QuestionTally& t) { return !t.latest_right; }));
 }
 
 QSet<qint64> SubjectRecord::weak_ids() const {

@@ -83,12 +83,13 @@ public:
     // What a weak-question pass holds: exactly the questions weakest() lists from, those wrong at
     // their latest answer (a question never answered, or only skipped, is not one of them).
     QSet<qint64> weak_ids() const;
+    int weak_count() const;
 
     static constexpr int text_start_length = 40;
 
 private:
     QString subject_;
-    QSet<qint64> in_bank_;
+    int in_bank_ = 0;
     QHash<qint64, QuestionTally> tallies_;  // answered questions still in the bank
     std::map<qint64, DayTally> days_;       // by Julian day number
 };

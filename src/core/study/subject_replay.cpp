@@ -160,6 +160,8 @@ Calibration SubjectReplay::calibration() const {
 
 QHash<qint64, QuestionMemory> SubjectReplay::memories() const {
     QHash<qint64, QuestionMemory> answered;
+    answered.reserve(qsizetype(std::count_if(slots_.begin(), slots_.end(),
+                                             [](const Slot& s) { return s.memory.reviews > 0; })));
     for (const Slot& slot : slots_) {
         if (slot.memory.reviews > 0) {
             answered.insert(slot.facts.question_id, slot.memory);
@@ -170,6 +172,8 @@ QHash<qint64, QuestionMemory> SubjectReplay::memories() const {
 
 QHash<qint64, QuestionTally> SubjectReplay::tallies() const {
     QHash<qint64, QuestionTally> answered;
+    answered.reserve(qsizetype(std::count_if(slots_.begin(), slots_.begin() + in_subject_,
+                                             [](const Slot& s) { return s.tally.answered > 0; })));
     for (int i = 0; i < in_subject_; ++i) {
         const Slot& slot = slots_[size_t(i)];
         if (slot.tally.answered > 0) {
@@ -177,15 +181,6 @@ QHash<qint64, QuestionTally> SubjectReplay::tallies() const {
         }
     }
     return answered;
-}
-
-QSet<qint64> SubjectReplay::question_ids() const {
-    QSet<qint64> ids;
-    ids.reserve(in_subject_);
-    for (int i = 0; i < in_subject_; ++i) {
-        ids.insert(slots_[size_t(i)].facts.question_id);
-    }
-    return ids;
 }
 
 // The first answer of a question on a day, foretold from what came before it.

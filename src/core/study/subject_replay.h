@@ -98,7 +98,6 @@ public:
     // The counts of the questions still in the subject, and the answers of each day.
     QHash<qint64, QuestionTally> tallies() const;
     const std::map<qint64, DayTally>& days() const { return days_; }
-    QSet<qint64> question_ids() const;
 
     // Everything above, to be kept and restored later for the same questions.
     QByteArray to_bytes() const;

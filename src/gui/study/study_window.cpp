@@ -428,7 +428,7 @@ void StudyWindow::fill_weak_list(const SubjectRecord& record) {
     const std::vector<WeakQuestion> weak = record.weakest(*context_.db_connection, weak_list_length);
     // The caption counts what 苦手な問題を練習 would drill, which the list shows in part when it
     // is long.
-    const int total = int(record.weak_ids().size());
+    const int total = record.weak_count();
     QString caption = "苦手な問題（最後の解答が不正解だった問題）";
     if (total == 0) {
         caption += "はありません";
