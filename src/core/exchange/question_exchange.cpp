@@ -899,7 +899,7 @@ std::vector<SubjectCount> import_subjects(data::Connection& connection, const Im
                                           ImportMode mode, const Progress& progress) {
     qint64 total = 0;
     for (const ImportSource::Subject& s : source.subjects()) {
-        total += 2 * qint64(s.identities.size());  // each question is written, then numbered
+        total += 2 * qint64(s.identities.size());  // each question is written, then the subject finished
     }
     qint64 done = 0;
     auto step = [&](qint64 amount) {
@@ -972,10 +972,8 @@ std::vector<SubjectCount> import_subjects(data::Connection& connection, const Im
             renumber.reset();
             renumber.bind(1, number).bind(2, rowid).run();
         }
-        SubjectCount count = plan.count;
-        count.total = int(data::renumber_by_example_number(connection, s.table_name));
         step(qint64(s.identities.size()));
-        counts.push_back(count);
+        counts.push_back(plan.count);
     }
     transaction.commit();
     return counts;
