@@ -236,19 +236,25 @@ struct Parser {
         }
     }
 
-    void line(int number, QString text) {
+    // One line, without its line end; read in place, copied only where a field keeps it.
+    void line(int number, QStringView text) {
         if (text.startsWith(QChar(0xFEFF))) {
-            text.remove(0, 1);  // a byte order mark left where files were joined
+            text = text.mid(1);  // a byte order mark left where files were joined
         }
         if (text.contains(QChar(0))) {
             fail(number, "NUL 文字 (0x00) があります");
         }
-        if (text.startsWith(';')) {
+        if (text.startsWith(u';')) {
             return;
         }
-        if (block && (text == ">" || text.startsWith("> "))) {
-            const QString content = text.mid(2);
-            *block = block_started ? *block + '\n' + content : content;
+        if (block && (text == u">" || text.startsWith(u"> "))) {
+            const QStringView content = text.mid(std::min<qsizetype>(2, text.size()));
+            if (block_started) {
+                *block += '\n';
+                *block += content;
+            } else {
+                *block = content.toString();
+            }
             block_started = true;
             return;
         }
@@ -257,17 +263,17 @@ struct Parser {
             return;
         }
         if (table_name.isEmpty()) {
-            if (!text.startsWith("科目:")) {
+            if (!text.startsWith(u"科目:")) {
                 fail(number, "最初の行は \"科目: 科目名\" です");
             }
-            table_name = text.mid(3).trimmed();
+            table_name = text.mid(3).trimmed().toString();
             if (!is_subject_table(table_name)) {
                 fail(number, "知らない科目です: " + table_name);
             }
             return;
         }
-        if (text.startsWith("## ")) {
-            start_question(number, text.mid(3));
+        if (text.startsWith(u"## ")) {
+            start_question(number, text.mid(3).toString());
             return;
         }
         if (!in_question) {
@@ -277,7 +283,7 @@ struct Parser {
         if (colon <= 0) {
             fail(number, "\"項目: 値\" の形ではありません");
         }
-        key_value(number, text.left(colon).trimmed(), text.mid(colon + 1).trimmed());
+        key_value(number, text.left(colon).trimmed().toString(), text.mid(colon + 1).trimmed().toString());
     }
 };
 
@@ -411,7 +417,7 @@ QString read_bank_subject(const QString& path, const QString& figures_folder,
             if (c == '\r' && i + 1 == pending.size() && !last) {
                 break;  // a LF may follow in the next piece
             }
-            parser.line(++number, pending.mid(from, i - from));
+            parser.line(++number, QStringView(pending).mid(from, i - from));
             if (c == '\r' && i + 1 < pending.size() && pending[i + 1] == '\n') {
                 ++i;
             }
