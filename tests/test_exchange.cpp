@@ -1026,6 +1026,35 @@ private slots:
         QCOMPARE(file_hash(folder.database()), before);
     }
 
+    // A bank file read again while writing is not checked for UTF-8 a second time before its lines:
+    // bytes that went bad since the check are still refused where the decoding meets them (in a
+    // large file, after the questions of its earlier pieces were written), and the whole import is
+    // taken back.
+    void bank_file_changed_after_the_check_writes_nothing_data() {
+        QTest::addColumn<QByteArray>("changed");
+        const QByteArray q1 = "## 1\n例題番号: 1\n問題:\n> 文\n1: a\n2: b\n3: c\n4: d\n正解: 1\n";
+        const QByteArray q2 = "## 2\n例題番号: 2\n問題:\n> 文\n1: a\n2: b\n3: c\n4: d\n正解: 1\n";
+        QTest::newRow("bytes no longer UTF-8")
+            << "科目: 航空法規\n" + q1 + "## 2\n例題番号: 2\n問題:\n> \xFF\xFE\n1: a\n2: b\n3: c\n4: d\n正解: 1\n";
+        QTest::newRow("a question more") << "科目: 航空法規\n" + q1 + q2 + QByteArray(q2).replace("## 2", "## 3");
+    }
+    void bank_file_changed_after_the_check_writes_nothing() {
+        QFETCH(QByteArray, changed);
+        ProgramFolder folder;
+        QTemporaryDir dir;
+        const QByteArray question = "## 1\n例題番号: 1\n問題:\n> 文\n1: a\n2: b\n3: c\n4: d\n正解: 1\n";
+        write(dir.filePath("in/aviation_law.txt"),
+              "科目: 航空法規\n" + question + QByteArray(question).replace("## 1", "## 2"));
+        const auto source = exchange::ImportSource::check_folder(dir.filePath("in"), exchange::Format::bank);
+        write(dir.filePath("in/aviation_law.txt"), changed);
+        const QByteArray before = file_hash(folder.database());
+        {
+            auto c = Connection::open(folder.database(), test_password);
+            QVERIFY_THROWS_EXCEPTION(BankError, exchange::import_subjects(*c, source, exchange::ImportMode::replace));
+        }
+        QCOMPARE(file_hash(folder.database()), before);
+    }
+
     // The numbering after an import reads only 番号 and 例題番号, and numbers as the recordset does:
     // the database's order of 例題番号 (numbers, then texts), equal ones in the order of their rows.
     void numbering_by_example_number_as_the_recordset_data() {

@@ -391,11 +391,11 @@ QString decode_utf8(const QString& path, const QByteArray& bytes) {
 
 QString read_bank_subject(const QString& path, const QString& figures_folder,
                           const std::function<void(BankQuestion&&)>& each, Figures figures,
-                          const std::function<void(qint64, qint64)>& progress) {
+                          const std::function<void(qint64, qint64)>& progress, bool bytes_checked) {
     const ByteSource source = question_file_bytes(path);
     // Every byte is checked before any line is read, so a file that is no UTF-8 is refused as such
     // wherever the fault lies.
-    if (int line = 0; !is_utf8(source, &line)) {
+    if (int line = 0; !bytes_checked && !is_utf8(source, &line)) {
         throw BankError(path, line, "UTF-8 として読めない文字があります");
     }
     const qint64 size = QFileInfo(path).size();

@@ -473,7 +473,13 @@ QString read_subject_file(const QString& path, const QDir& dir, Format format, d
     if (format == Format::csv) {
         return CsvSubjectReader(path, figures).read(each, progress, code);
     }
-    return data::read_bank_subject(path, dir.filePath("figures"), each, figures, progress);
+    // A file read before (its text code known) had every byte checked then.
+    const bool bytes_checked = code && code->has_value();
+    const QString table = data::read_bank_subject(path, dir.filePath("figures"), each, figures, progress, bytes_checked);
+    if (code) {
+        *code = TextCode{};
+    }
+    return table;
 }
 
 // Hands on the questions of every subject in the database in the order of 例題番号, one row at a
