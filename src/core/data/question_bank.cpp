@@ -103,7 +103,23 @@ struct Parser {
     QString* block = nullptr;
     bool block_started = false;
     int question_line = 0;
-    std::map<QString, int> seen;       // key -> line, within the current question
+    // The keys of the current question with their lines: a dozen at most, so a short list kept
+    // from question to question rather than a map built for each.
+    struct Seen {
+        std::vector<std::pair<QString, int>> keys;
+        const int* find(const QString& key) const {
+            for (const auto& [k, line] : keys) {
+                if (k == key) {
+                    return &line;
+                }
+            }
+            return nullptr;
+        }
+        bool count(const QString& key) const { return find(key) != nullptr; }
+        int line_of(const QString& key) const { return *find(key); }
+        void clear() { keys.clear(); }
+        void add(const QString& key, int line) { keys.emplace_back(key, line); }
+    } seen;
     std::map<qint64, int> identities;  // 問題ID -> line, within the file
 
     [[noreturn]] void fail(int line, const QString& reason) const { throw BankError(path, line, reason); }
@@ -121,7 +137,7 @@ struct Parser {
         }
         if (const auto problem = question_problem(current)) {
             const bool own_line = !problem->empty && seen.count(problem->field);
-            fail(own_line ? seen[problem->field] : at, which + ": " + problem->reason);
+            fail(own_line ? seen.line_of(problem->field) : at, which + ": " + problem->reason);
         }
         ++count;
         each(std::move(current));
@@ -179,7 +195,7 @@ struct Parser {
         if (seen.count(key)) {
             fail(line, key + " が二度あります");
         }
-        seen[key] = line;
+        seen.add(key, line);
         if (key == field::example_number) {
             current.example_number = value;
             if (value.isEmpty()) {
