@@ -7,10 +7,12 @@
 #include <QProcess>
 #include <QStringEncoder>
 #include <QtTest>
+#include <set>
 #include <sys/stat.h>
 
 #include "core/app/single_instance.h"
 #include "core/data/connection.h"
+#include "core/data/database_builder.h"
 #include "core/data/figure_file.h"
 #include "core/data/picture_type.h"
 #include "core/data/recordset.h"
@@ -1024,6 +1026,35 @@ private slots:
         QCOMPARE(file_hash(folder.database()), before);
     }
 
+    // A bank file read again while writing is not checked for UTF-8 a second time before its lines:
+    // bytes that went bad since the check are still refused where the decoding meets them (in a
+    // large file, after the questions of its earlier pieces were written), and the whole import is
+    // taken back.
+    void bank_file_changed_after_the_check_writes_nothing_data() {
+        QTest::addColumn<QByteArray>("changed");
+        const QByteArray q1 = "## 1\n例題番号: 1\n問題:\n> 文\n1: a\n2: b\n3: c\n4: d\n正解: 1\n";
+        const QByteArray q2 = "## 2\n例題番号: 2\n問題:\n> 文\n1: a\n2: b\n3: c\n4: d\n正解: 1\n";
+        QTest::newRow("bytes no longer UTF-8")
+            << "科目: 航空法規\n" + q1 + "## 2\n例題番号: 2\n問題:\n> \xFF\xFE\n1: a\n2: b\n3: c\n4: d\n正解: 1\n";
+        QTest::newRow("a question more") << "科目: 航空法規\n" + q1 + q2 + QByteArray(q2).replace("## 2", "## 3");
+    }
+    void bank_file_changed_after_the_check_writes_nothing() {
+        QFETCH(QByteArray, changed);
+        ProgramFolder folder;
+        QTemporaryDir dir;
+        const QByteArray question = "## 1\n例題番号: 1\n問題:\n> 文\n1: a\n2: b\n3: c\n4: d\n正解: 1\n";
+        write(dir.filePath("in/aviation_law.txt"),
+              "科目: 航空法規\n" + question + QByteArray(question).replace("## 1", "## 2"));
+        const auto source = exchange::ImportSource::check_folder(dir.filePath("in"), exchange::Format::bank);
+        write(dir.filePath("in/aviation_law.txt"), changed);
+        const QByteArray before = file_hash(folder.database());
+        {
+            auto c = Connection::open(folder.database(), test_password);
+            QVERIFY_THROWS_EXCEPTION(BankError, exchange::import_subjects(*c, source, exchange::ImportMode::replace));
+        }
+        QCOMPARE(file_hash(folder.database()), before);
+    }
+
     // The numbering after an import reads only 番号 and 例題番号, and numbers as the recordset does:
     // the database's order of 例題番号 (numbers, then texts), equal ones in the order of their rows.
     void numbering_by_example_number_as_the_recordset_data() {
@@ -1060,6 +1091,119 @@ private slots:
             t.commit();
         }
         QCOMPARE(rows_of(by_numbers, table), rows_of(by_recordset, table));
+    }
+
+    // An import gives each question its 番号 as it writes it. The numbers must be those of writing
+    // the new questions after every present one (番号 above theirs, in file order) and then
+    // renumbering the subject by 例題番号: equal 例題番号 (also written differently, "100" and
+    // "1e2") by the 番号 they had, then by row; present rows with equal or odd 番号.
+    void numbering_at_insert_is_the_renumbering_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("examples");  // of the file, in order
+        QTest::addColumn<QList<int>>("takes");      // the present row (1..6) each file row updates, or 0
+        const QStringList examples{"101", "A-7", "100", "101", "1e2", "B", "2.5", "7.0", "101.0", "-1"};
+        const QList<int> takes{0, 2, 0, 5, 0, 0, 4, 0, 3, 0};
+        for (const int mode : {int(exchange::ImportMode::append), int(exchange::ImportMode::replace)}) {
+            const QByteArray name = mode == int(exchange::ImportMode::append) ? "append" : "replace";
+            QTest::newRow(name + ", some present rows taken") << mode << examples << takes;
+            QTest::newRow(name + ", only new rows") << mode << examples << QList<int>(examples.size(), 0);
+            QTest::newRow(name + ", every present row taken")
+                << mode << QStringList{"7", "101", "7", "A-7", "101", "2.5", " 7 "} << QList<int>{6, 1, 0, 2, 3, 4, 5};
+        }
+    }
+    void numbering_at_insert_is_the_renumbering() {
+        QFETCH(int, mode);
+        QFETCH(QStringList, examples);
+        QFETCH(QList<int>, takes);
+        // Six present rows: 例題番号 that the file shares, 番号 out of order, repeated and a real.
+        auto bank = sample_bank(1);
+        bank[0].questions.clear();
+        const QStringList present_examples{"101", "A-7", "101", "2.5", "101.0", "7"};
+        for (int i = 0; i < present_examples.size(); ++i) {
+            BankQuestion q = sample_question(i + 1);
+            q.example_number = present_examples[i];
+            bank[0].questions.push_back(q);
+        }
+        const QString table = bank[0].table_name;
+        const QString t = quoted(table);
+        const QString id = quoted(field::question_id);
+        const QString number = quoted(field::number);
+        ProgramFolder imported(bank);
+        ProgramFolder renumbered(bank);
+        std::vector<qint64> present_ids;
+        for (ProgramFolder* folder : {&imported, &renumbered}) {
+            auto c = Connection::open(folder->database(), test_password);
+            const QStringList numbers{"6", "2", "2", "9", "1", "3.5"};
+            Statement ids = c->prepare("select " + id + " from " + t + " order by rowid");
+            present_ids.clear();
+            while (ids.step()) {
+                present_ids.push_back(ids.column(0).toLongLong());
+            }
+            QCOMPARE(present_ids.size(), size_t(numbers.size()));
+            for (int i = 0; i < numbers.size(); ++i) {
+                c->exec("update " + t + " set " + number + " = " + numbers[i] + " where " + id + " = " +
+                        QString::number(present_ids[size_t(i)]));
+            }
+        }
+        BankSubject file{table, {}, {}};
+        for (int i = 0; i < examples.size(); ++i) {
+            BankQuestion q = sample_question(100 + i);
+            q.example_number = examples[i];
+            q.identity = takes[i] > 0 ? present_ids[size_t(takes[i] - 1)] : 0;
+            file.questions.push_back(q);
+        }
+        const auto import_mode = exchange::ImportMode(mode);
+        {
+            auto c = Connection::open(imported.database(), test_password);
+            const auto counts = exchange::import_subjects(*c, {file}, import_mode);
+            QCOMPARE(counts.size(), size_t(1));
+            QCOMPARE(counts[0].total, int(import_mode == exchange::ImportMode::replace
+                                              ? examples.size()
+                                              : present_examples.size() + std::count(takes.begin(), takes.end(), 0)));
+        }
+        {
+            // The same rows written one by one with the 番号 they stand behind the present ones with,
+            // then numbered by the renumbering the maintenance uses.
+            auto c = Connection::open(renumbered.database(), test_password);
+            Transaction transaction(*c);
+            Statement last = c->prepare("select max(cast(" + number + " as integer)) from " + t);
+            qint64 next = last.step() ? last.column(0).toLongLong() : 0;
+            QuestionInserter inserter(*c, table, false);
+            std::set<qint64> kept;
+            for (const BankQuestion& q : file.questions) {
+                if (q.identity > 0) {
+                    Statement update = c->prepare("update " + t + " set " + quoted(field::example_number) + " = ?, " +
+                                                  quoted(field::question) + " = ? where " + id + " = ?");
+                    update.bind(1, q.example_number).bind(2, q.text).bind(3, q.identity).run();
+                    kept.insert(q.identity);
+                } else {
+                    inserter.insert(q, ++next);
+                }
+            }
+            if (import_mode == exchange::ImportMode::replace) {
+                for (const qint64 present : present_ids) {
+                    if (!kept.count(present)) {
+                        c->exec("delete from " + t + " where " + id + " = " + QString::number(present));
+                    }
+                }
+            }
+            renumber_by_example_number(*c, table);
+            transaction.commit();
+        }
+        auto numbered = [&](const ProgramFolder& folder) {
+            auto c = Connection::open(folder.database(), test_password);
+            Statement rows = c->prepare("select " + number + ", typeof(" + number + "), " + id + ", " +
+                                        quoted(field::example_number) + ", " + quoted(field::question) + " from " + t +
+                                        " order by rowid");
+            QStringList out;
+            while (rows.step()) {
+                out << QStringList{rows.column(0).toString(), rows.column(1).toString(), rows.column(2).toString(),
+                                   rows.column(3).toString(), rows.column(4).toString()}
+                           .join("|");
+            }
+            return out;
+        };
+        QCOMPARE(numbered(imported), numbered(renumbered));
     }
 
     // The export writes the questions in the order the recordset gives them when sorted by 例題番号

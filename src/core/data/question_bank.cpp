@@ -103,7 +103,23 @@ struct Parser {
     QString* block = nullptr;
     bool block_started = false;
     int question_line = 0;
-    std::map<QString, int> seen;       // key -> line, within the current question
+    // The keys of the current question with their lines: a dozen at most, so a short list kept
+    // from question to question rather than a map built for each.
+    struct Seen {
+        std::vector<std::pair<QString, int>> keys;
+        const int* find(const QString& key) const {
+            for (const auto& [k, line] : keys) {
+                if (k == key) {
+                    return &line;
+                }
+            }
+            return nullptr;
+        }
+        bool count(const QString& key) const { return find(key) != nullptr; }
+        int line_of(const QString& key) const { return *find(key); }
+        void clear() { keys.clear(); }
+        void add(const QString& key, int line) { keys.emplace_back(key, line); }
+    } seen;
     std::map<qint64, int> identities;  // 問題ID -> line, within the file
 
     [[noreturn]] void fail(int line, const QString& reason) const { throw BankError(path, line, reason); }
@@ -121,7 +137,7 @@ struct Parser {
         }
         if (const auto problem = question_problem(current)) {
             const bool own_line = !problem->empty && seen.count(problem->field);
-            fail(own_line ? seen[problem->field] : at, which + ": " + problem->reason);
+            fail(own_line ? seen.line_of(problem->field) : at, which + ": " + problem->reason);
         }
         ++count;
         each(std::move(current));
@@ -179,7 +195,7 @@ struct Parser {
         if (seen.count(key)) {
             fail(line, key + " が二度あります");
         }
-        seen[key] = line;
+        seen.add(key, line);
         if (key == field::example_number) {
             current.example_number = value;
             if (value.isEmpty()) {
@@ -236,19 +252,25 @@ struct Parser {
         }
     }
 
-    void line(int number, QString text) {
+    // One line, without its line end; read in place, copied only where a field keeps it.
+    void line(int number, QStringView text) {
         if (text.startsWith(QChar(0xFEFF))) {
-            text.remove(0, 1);  // a byte order mark left where files were joined
+            text = text.mid(1);  // a byte order mark left where files were joined
         }
         if (text.contains(QChar(0))) {
             fail(number, "NUL 文字 (0x00) があります");
         }
-        if (text.startsWith(';')) {
+        if (text.startsWith(u';')) {
             return;
         }
-        if (block && (text == ">" || text.startsWith("> "))) {
-            const QString content = text.mid(2);
-            *block = block_started ? *block + '\n' + content : content;
+        if (block && (text == u">" || text.startsWith(u"> "))) {
+            const QStringView content = text.mid(std::min<qsizetype>(2, text.size()));
+            if (block_started) {
+                *block += '\n';
+                *block += content;
+            } else {
+                *block = content.toString();
+            }
             block_started = true;
             return;
         }
@@ -257,17 +279,17 @@ struct Parser {
             return;
         }
         if (table_name.isEmpty()) {
-            if (!text.startsWith("科目:")) {
+            if (!text.startsWith(u"科目:")) {
                 fail(number, "最初の行は \"科目: 科目名\" です");
             }
-            table_name = text.mid(3).trimmed();
+            table_name = text.mid(3).trimmed().toString();
             if (!is_subject_table(table_name)) {
                 fail(number, "知らない科目です: " + table_name);
             }
             return;
         }
-        if (text.startsWith("## ")) {
-            start_question(number, text.mid(3));
+        if (text.startsWith(u"## ")) {
+            start_question(number, text.mid(3).toString());
             return;
         }
         if (!in_question) {
@@ -277,7 +299,7 @@ struct Parser {
         if (colon <= 0) {
             fail(number, "\"項目: 値\" の形ではありません");
         }
-        key_value(number, text.left(colon).trimmed(), text.mid(colon + 1).trimmed());
+        key_value(number, text.left(colon).trimmed().toString(), text.mid(colon + 1).trimmed().toString());
     }
 };
 
@@ -385,11 +407,11 @@ QString decode_utf8(const QString& path, const QByteArray& bytes) {
 
 QString read_bank_subject(const QString& path, const QString& figures_folder,
                           const std::function<void(BankQuestion&&)>& each, Figures figures,
-                          const std::function<void(qint64, qint64)>& progress) {
+                          const std::function<void(qint64, qint64)>& progress, bool bytes_checked) {
     const ByteSource source = question_file_bytes(path);
     // Every byte is checked before any line is read, so a file that is no UTF-8 is refused as such
     // wherever the fault lies.
-    if (int line = 0; !is_utf8(source, &line)) {
+    if (int line = 0; !bytes_checked && !is_utf8(source, &line)) {
         throw BankError(path, line, "UTF-8 として読めない文字があります");
     }
     const qint64 size = QFileInfo(path).size();
@@ -411,7 +433,7 @@ QString read_bank_subject(const QString& path, const QString& figures_folder,
             if (c == '\r' && i + 1 == pending.size() && !last) {
                 break;  // a LF may follow in the next piece
             }
-            parser.line(++number, pending.mid(from, i - from));
+            parser.line(++number, QStringView(pending).mid(from, i - from));
             if (c == '\r' && i + 1 < pending.size() && pending[i + 1] == '\n') {
                 ++i;
             }

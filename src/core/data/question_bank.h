@@ -72,10 +72,12 @@ enum class Figures { read, check };
 
 // The same, handing each question on as soon as it is read, so that a subject of any size is never
 // held whole: the file is read a piece at a time. Returns the subject's table name. `progress` is
-// called with the bytes read and the file's size.
+// called with the bytes read and the file's size. Every byte is checked to be UTF-8 before the
+// first line is read, unless `bytes_checked` says an earlier reading of the same file did that
+// (a file changed since is then refused where its decoding fails).
 QString read_bank_subject(const QString& path, const QString& figures_folder,
                           const std::function<void(BankQuestion&&)>& each, Figures figures = Figures::read,
-                          const std::function<void(qint64, qint64)>& progress = {});
+                          const std::function<void(qint64, qint64)>& progress = {}, bool bytes_checked = false);
 
 // Bytes handed on a piece at a time, from the start each time the source is called.
 using ByteSource = std::function<void(const std::function<void(const QByteArray& piece)>& each)>;

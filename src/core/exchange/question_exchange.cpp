@@ -473,7 +473,13 @@ QString read_subject_file(const QString& path, const QDir& dir, Format format, d
     if (format == Format::csv) {
         return CsvSubjectReader(path, figures).read(each, progress, code);
     }
-    return data::read_bank_subject(path, dir.filePath("figures"), each, figures, progress);
+    // A file read before (its text code known) had every byte checked then.
+    const bool bytes_checked = code && code->has_value();
+    const QString table = data::read_bank_subject(path, dir.filePath("figures"), each, figures, progress, bytes_checked);
+    if (code) {
+        *code = TextCode{};
+    }
+    return table;
 }
 
 // Hands on the questions of every subject in the database in the order of 例題番号, one row at a
@@ -590,9 +596,11 @@ ImportSource ImportSource::check_folder(const QString& folder, Format format, co
             [&](BankQuestion&& q) {
                 s.identities.push_back(q.identity);
                 s.example_numbers.add(q.example_number);
+                s.example_order.add(stored_as_numeric(q.example_number));
             },
             within, &code);
         s.identities.shrink_to_fit();
+        s.example_order.shrink_to_fit();
         files->push_back({path, code});
         source.subjects_.push_back(std::move(s));
         return source.subjects_.back().table_name;
@@ -614,6 +622,7 @@ ImportSource ImportSource::of(const std::vector<BankSubject>& subjects) {
         for (const BankQuestion& q : b.questions) {
             s.identities.push_back(q.identity);
             s.example_numbers.add(q.example_number);
+            s.example_order.add(stored_as_numeric(q.example_number));
         }
         source.subjects_.push_back(std::move(s));
     }
@@ -809,6 +818,38 @@ SubjectPlan plan_subject(data::Connection& connection, const PresentSubject& pre
     return plan;
 }
 
+// The subject's rows that an import leaves in place, each with its 番号 and row id, and with the
+// file's row that updates it or, for a row the file does not hold, its 例題番号.
+std::vector<ImportNumbering::Present> remaining_rows(data::Connection& connection, const PresentSubject& present,
+                                                     const ImportSource::Subject& s, ImportMode mode) {
+    std::vector<std::pair<qint64, qint64>> file_row_of;  // rowid -> row of the file
+    for (size_t i = 0; i < s.identities.size(); ++i) {
+        if (present.holds(s.identities[i])) {
+            file_row_of.emplace_back(present.rowid_of(s.identities[i]), qint64(i));
+        }
+    }
+    std::sort(file_row_of.begin(), file_row_of.end());
+    std::vector<ImportNumbering::Present> rows;
+    data::Statement read = connection.prepare("select rowid, " + data::quoted(field::number) + ", " +
+                                              data::quoted(field::example_number) + " from " +
+                                              data::quoted(s.table_name));
+    while (read.step()) {
+        ImportNumbering::Present p;
+        p.rowid = read.column(0).toLongLong();
+        const auto* kept = PresentSubject::find(file_row_of, p.rowid);
+        if (kept) {
+            p.file_row = kept->second;
+        } else if (mode == ImportMode::replace) {
+            continue;  // removed
+        } else {
+            p.example_number = read.column(2);
+        }
+        p.number = read.column(1);
+        rows.push_back(std::move(p));
+    }
+    return rows;
+}
+
 void check_subject_table(const QString& name) {
     if (!data::is_subject_table(name)) {
         throw data::DataError("not a subject table: " + name.toStdString());
@@ -864,7 +905,7 @@ std::vector<SubjectCount> import_subjects(data::Connection& connection, const Im
                                           ImportMode mode, const Progress& progress) {
     qint64 total = 0;
     for (const ImportSource::Subject& s : source.subjects()) {
-        total += 2 * qint64(s.identities.size());  // each question is written, then numbered
+        total += 2 * qint64(s.identities.size());  // each question is written, then the subject finished
     }
     qint64 done = 0;
     auto step = [&](qint64 amount) {
@@ -882,19 +923,24 @@ std::vector<SubjectCount> import_subjects(data::Connection& connection, const Im
         const QString id = data::quoted(field::question_id);
         const PresentSubject present(connection, s.table_name);
         const SubjectPlan plan = plan_subject(connection, present, s, mode);
-        // A known question keeps its 番号 for now, its marks and its identity; only what the file
-        // says about it changes.
+        // A known question keeps its marks and its identity; what the file says about it changes,
+        // and its 番号 with the numbering below.
         QStringList assignments;
         for (const QString& f : data::question_content_fields()) {
             assignments << data::quoted(f) + " = ?";
         }
+        assignments << data::quoted(field::number) + " = ?";
         data::Statement update =
             connection.prepare("update " + table + " set " + assignments.join(", ") + " where rowid = ?");
-        // New questions go in after every present one, so that questions sharing a 例題番号 keep
-        // the present ones first and the file's order after them when numbered.
+        // New questions count as coming after every present one, so that questions sharing a
+        // 例題番号 keep the present ones first and the file's order after them.
         data::Statement last = connection.prepare("select coalesce(max(cast(" + data::quoted(field::number) +
                                                   " as integer)), 0) from " + table);
         const qint64 base = last.step() ? last.column(0).toLongLong() : 0;
+        // Every row gets its final 番号 as it is written (1..N in the order of 例題番号), so no row
+        // is written twice: the numbering is worked out from the file's 例題番号 and the rows
+        // that remain before anything is written.
+        const ImportNumbering numbering(s.example_order, base, remaining_rows(connection, present, s, mode));
         // A new question takes one more than any identity the subject has used, in its table or in
         // the study record, as the identity trigger would give it; given here in the insert, the
         // trigger does not fire for each row.
@@ -905,13 +951,15 @@ std::vector<SubjectCount> import_subjects(data::Connection& connection, const Im
         used.bind(1, s.table_name);
         qint64 next_identity = (used.step() ? used.column(0).toLongLong() : 0) + 1;
         data::QuestionInserter inserter(connection, s.table_name, true);
-        qint64 added = 0;
+        size_t row = 0;
         source.replay(i, [&](const BankQuestion& q) {
+            const qint64 number = numbering.of_file_row(row++);
             if (present.holds(q.identity)) {
                 update.reset();
-                update.bind(data::bind_question_content(update, 1, q), present.rowid_of(q.identity)).run();
+                const int number_at = data::bind_question_content(update, 1, q);
+                update.bind(number_at, number).bind(number_at + 1, present.rowid_of(q.identity)).run();
             } else {
-                inserter.insert(q, base + ++added, next_identity++);
+                inserter.insert(q, number, next_identity++);
             }
             step(1);
         });
@@ -923,10 +971,15 @@ std::vector<SubjectCount> import_subjects(data::Connection& connection, const Im
             remove.reset();
             remove.bind(1, rowid).run();
         }
-        SubjectCount count = plan.count;
-        count.total = int(data::renumber_by_example_number(connection, s.table_name));
+        // Present rows the file does not hold move to their place among the new ones.
+        data::Statement renumber =
+            connection.prepare("update " + table + " set " + data::quoted(field::number) + " = ? where rowid = ?");
+        for (const auto& [rowid, number] : numbering.present_changes()) {
+            renumber.reset();
+            renumber.bind(1, number).bind(2, rowid).run();
+        }
         step(qint64(s.identities.size()));
-        counts.push_back(count);
+        counts.push_back(plan.count);
     }
     transaction.commit();
     return counts;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/data/question_bank.h"
+#include "core/exchange/import_numbering.h"
 
 namespace data {
 class Connection;
@@ -63,6 +64,7 @@ public:
         QString source_file;
         std::vector<qint64> identities;  // 問題ID of each question in file order, 0 where none is given
         ExampleNumbers example_numbers;
+        OrderValues example_order;       // 例題番号 of each question in file order, as stored
     };
     using Each = std::function<void(const data::BankQuestion&)>;
 
