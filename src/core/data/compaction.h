@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace data {
@@ -32,11 +33,16 @@ inline const QString compacted_copy_name = QStringLiteral("kesp_temp.mdb");
 //
 // A database that fails SQLite's integrity check is never replaced.
 //
+// The subject tables in `renumber` are numbered 1, 2, 3, ... in the order of 例題番号 on the way into
+// the copy (as renumber_by_example_number would number them in the file), so that the numbering
+// after an edit costs no writes of its own and the database holds either its old numbers or the
+// new ones, never some of each. The copy is then checked to be numbered through as well.
+//
 // Returns true when the database was replaced. On false the database is as it was and the working
 // copies are gone, except where something that is not a file stands in their way (a folder named
 // like them), which is left alone. Nothing is reported and nothing is thrown.
 bool compact_database(const QString& folder, const QString& data_file_name, const QString& password,
-                      const StepHook& before_step = {});
+                      const StepHook& before_step = {}, const QStringList& renumber = {});
 
 // Removes what an interrupted compaction left in the folder: the two copies and their journals,
 // which only the next compaction would otherwise clear. The database is never among them. Errors
