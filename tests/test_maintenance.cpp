@@ -380,6 +380,18 @@ private slots:
                            "update \"航空法規\" set \"例題番号\" = null where \"番号\" > 6",
                            "update \"航空工学\" set \"番号\" = '0' || \"番号\" where \"番号\" < 4",
                            "delete from \"航空通信\""};
+        QTest::newRow("triggers on updates, with and without 番号")
+            << QStringList{"create table \"変更記録\" (\"問題\" TEXT, \"番号\")",
+                           "create trigger \"番号の記録\" after update of \"番号\" on \"航空気象\" begin insert into "
+                           "\"変更記録\" values (new.\"問題\", new.\"番号\"); end",
+                           "create trigger \"更新の記録\" after update on \"航空法規\" begin insert into "
+                           "\"変更記録\" values (old.\"問題\", old.\"番号\"); end",
+                           "create trigger \"正解の記録\" after update of \"正解\" on \"空中航法\" begin insert into "
+                           "\"変更記録\" values (new.\"問題\", -1); end",
+                           "update \"航空気象\" set \"例題番号\" = 50 - \"番号\"",
+                           "update \"航空法規\" set \"番号\" = \"番号\" + 1",
+                           "update \"空中航法\" set \"番号\" = 11 - \"番号\"",
+                           "delete from \"変更記録\""};
         QTest::newRow("already numbered") << QStringList{};
     }
 

@@ -155,12 +155,9 @@ QStringList watching_number(Connection& source, const QStringList& renumber) {
 
 // Writes the database of `source` into the attached database `compacted` as sqlcipher_export()
 // does (tables, indexes, rows, the AUTOINCREMENT counters, then triggers and views, and the
-// version numbers of the header), except that the rows of the subject tables in `renumber` go in
+// version numbers of the header), except that the rows of the subject tables in `inserted` go in
 // with their new 番号 (renumber_by_example_number's numbering), so that no row is written twice.
-// A table with a trigger that an update of 番号 fires is copied as it stands and then renumbered
-// in the copy by updates, as in the file itself, under a savepoint of its own: a refused update
-// leaves that table's numbers as they were. Returns the tables whose rows were numbered anew.
-QStringList export_renumbered(Connection& source, const QStringList& renumber) {
+void export_renumbered(Connection& source, const QStringList& inserted) {
     const QString target = quoted(QStringLiteral("compacted"));
     const auto each = [&](const QString& query, const std::function<void(Statement&)>& row) {
         Statement rows = source.prepare(query);
@@ -186,13 +183,6 @@ QStringList export_renumbered(Connection& source, const QStringList& renumber) {
          });
     for (const QString& sql : statements) {
         source.exec(sql);
-    }
-
-    QStringList inserted;  // renumbered as they are written
-    QStringList updated;   // renumbered once the triggers stand
-    const QStringList watched = watching_number(source, renumber);
-    for (const QString& t : renumber) {
-        (watched.contains(t) ? updated : inserted) << t;
     }
 
     // Names first: a table is dropped below, which SQLite refuses while a statement still reads.
@@ -251,19 +241,6 @@ QStringList export_renumbered(Connection& source, const QStringList& renumber) {
         }
     }
 
-    QStringList renumbered = inserted;
-    for (const QString& t : updated) {
-        source.exec("savepoint renumbering");
-        try {
-            renumber_by_example_number(source, t, QStringLiteral("compacted"));
-            source.exec("release renumbering");
-            renumbered << t;
-        } catch (const DataError&) {
-            source.exec("rollback to renumbering");
-            source.exec("release renumbering");
-        }
-    }
-    return renumbered;
 }
 
 // A renumbered table in the copy: numbered 1 to its row count, each number once, as integers.
@@ -337,6 +314,26 @@ bool compact_database(const QString& folder, const QString& data_file_name, cons
             if (!source->intact()) {
                 throw DataError("the database is damaged");
             }
+            // A subject whose 番号 a trigger watches is renumbered by updates, so that the trigger
+            // does in the working copy what it would do in the file; each table in a transaction of
+            // its own, so that a refused update leaves that table's numbers as they were. The others
+            // get their numbers on the way into the compacted copy.
+            const QStringList watched = watching_number(*source, renumber);
+            QStringList inserted;
+            for (const QString& t : renumber) {
+                if (!watched.contains(t)) {
+                    inserted << t;
+                    continue;
+                }
+                try {
+                    Transaction transaction(*source);
+                    renumber_by_example_number(*source, t);
+                    transaction.commit();
+                    renumbered << t;
+                } catch (const DataError&) {
+                }
+            }
+            renumbered << inserted;
             expected = contents(*source);
             source->prepare("attach database ? as compacted key ?")
                 .bind(1, compacted_path)
@@ -344,20 +341,17 @@ bool compact_database(const QString& folder, const QString& data_file_name, cons
                 .run();
             // No half-made copy is ever used, so it needs neither a journal nor syncs of its own; it
             // is flushed once, whole, after it has been checked.
-            // A table renumbered by updates may have to be taken back to its savepoint, which needs a
-            // journal; the pages of a new file are not journaled anyway, only those written again.
-            const bool savepoints = !watching_number(*source, renumber).isEmpty();
-            source->exec(savepoints ? "pragma compacted.journal_mode = memory" : "pragma compacted.journal_mode = off");
+            source->exec("pragma compacted.journal_mode = off");
             source->exec("pragma compacted.synchronous = off");
-            if (!renumber.isEmpty()) {
+            if (!inserted.isEmpty()) {
                 // The numbering's working list stays in memory, never in a file of its own.
                 source->exec("pragma temp_store = memory");
             }
             Transaction transaction(*source);  // one commit for all tables instead of one for each
-            if (renumber.isEmpty()) {
+            if (inserted.isEmpty()) {
                 source->prepare("select sqlcipher_export('compacted')").run();
             } else {
-                renumbered = export_renumbered(*source, renumber);
+                export_renumbered(*source, inserted);
             }
             transaction.commit();
             source->exec("detach database compacted");
