@@ -113,7 +113,6 @@ std::vector<std::string> leftovers_in(const QDir& dir) {
     return {compacted, compacted + "-journal", working, working + "-journal"};
 }
 
-
 // Whether a trigger of the file may fire when a row's 番号 is updated: an update trigger without a
 // column list, or with 番号 in it. Unsure (a name that reads like an event) counts as yes.
 bool fires_on_number_update(const QString& trigger_sql) {
@@ -155,7 +154,7 @@ QStringList watching_number(Connection& source, const QStringList& renumber) {
 
 // Writes the database of `source` into the attached database `compacted` as sqlcipher_export()
 // does (tables, indexes, rows, the AUTOINCREMENT counters, then triggers and views, and the
-// version numbers of the header), except that the rows of the subject tables in `inserted` go in
+// header's user version and application id), except that the rows of the subject tables in `inserted` go in
 // with their new 番号 (renumber_by_example_number's numbering), so that no row is written twice.
 void export_renumbered(Connection& source, const QStringList& inserted) {
     const QString target = quoted(QStringLiteral("compacted"));
