@@ -7,6 +7,7 @@
 //   choosing a subject          click on the subject chooser → practice window shown
 //   renumbering                 all five subjects after the editor deleted each one's first question
 //   shutdown after the editor   renumbering + compaction, and the compaction alone
+//   exit maintenance (CPU)      the same two, CPU time, interleaved: medians and their ratio
 //   printing                    a subject of 1,000 questions of the same kind, to a PDF file
 //
 //   build/bench/bench_scale --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -20,7 +21,9 @@
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 
@@ -176,25 +179,32 @@ void BM_renumber_five_subjects(benchmark::State& state) {
     }
 }
 
+// A program whose shutdown will do the maintenance: after the editor (on the edited bank), or with
+// the launch counter over its limit (on the bank as built).
+std::unique_ptr<PracticeRun> due_for_maintenance(bool edited) {
+    BigBank& bank = big_bank();
+    auto run = program_on(edited ? bank.edited : bank.pristine);
+    if (run && edited) {
+        run->context.maintenance_due = true;
+    } else if (run) {
+        run->context.settings().set_value(data::field::launch_count, 51);
+        run->context.settings().update();
+    }
+    return run;
+}
+
 // range(0): 1 = after the editor (renumbering, then compaction); 0 = the launch counter passed
 // its limit (compaction alone).
 void BM_shutdown(benchmark::State& state) {
     const bool edited = state.range(0) != 0;
     state.SetLabel(edited ? "after the editor: renumber + compact" : "compaction alone");
-    BigBank& bank = big_bank();
     for (auto _ : state) {
-        auto run = program_on(edited ? bank.edited : bank.pristine);
+        auto run = due_for_maintenance(edited);
         if (!run) {
             state.SkipWithError("the database did not open");
             return;
         }
         app::AppContext& s = run->context;
-        if (edited) {
-            s.maintenance_due = true;
-        } else {
-            s.settings().set_value(data::field::launch_count, 51);
-            s.settings().update();
-        }
         const auto start = Clock::now();
         app::run_shutdown(s);
         state.SetIterationTime(seconds_since(start));
@@ -203,6 +213,51 @@ void BM_shutdown(benchmark::State& state) {
             return;
         }
     }
+}
+
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The exit maintenance after the editor against the compaction alone, in CPU time (the machine
+// may be loaded), rounds interleaved so that both meet the same conditions. Prints the medians and
+// their ratio; the counters hold them too.
+void BM_exit_maintenance_cpu(benchmark::State& state) {
+    const int rounds = int(state.range(0));
+    std::vector<double> edited_cpu;
+    std::vector<double> compaction_cpu;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            for (const bool edited : {true, false}) {
+                auto run = due_for_maintenance(edited);
+                if (!run) {
+                    state.SkipWithError("the database did not open");
+                    return;
+                }
+                app::AppContext& s = run->context;
+                const double start = cpu_seconds();
+                app::run_shutdown(s);
+                (edited ? edited_cpu : compaction_cpu).push_back(cpu_seconds() - start);
+                if (!s.maintenance_due || QFile::exists(run->folder.file("kesp_temp.mdb"))) {
+                    state.SkipWithError("the maintenance did not run");
+                    return;
+                }
+            }
+        }
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double after_edit = median(edited_cpu);
+    const double alone = median(compaction_cpu);
+    state.counters["edit_cpu_s"] = after_edit;
+    state.counters["compaction_cpu_s"] = alone;
+    state.counters["ratio"] = after_edit / alone;
+    std::printf("exit maintenance, CPU medians of %zu: after the editor %.2f s, compaction alone %.2f s, ratio %.2f\n",
+                edited_cpu.size(), after_edit, alone, after_edit / alone);
 }
 
 // Printing a subject of 1,000 made-up questions (whole set with answers) to a PDF file.
@@ -253,6 +308,7 @@ BENCHMARK(BM_open_database)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_choose_subject)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_renumber_five_subjects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_shutdown)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_exit_maintenance_cpu)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_print_1000_questions)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {

@@ -70,6 +70,35 @@ void write_file(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// Every row of every table, row ids included, one line each, table by table.
+QStringList whole_contents(Connection& c) {
+    QStringList lines;
+    Statement tables = c.prepare("select name from sqlite_master where type = 'table' order by name");
+    QStringList names;
+    while (tables.step()) {
+        names << tables.column(0).toString();
+    }
+    for (const QString& t : names) {
+        Statement rows = c.prepare("select rowid, * from " + quoted(t) + " order by rowid");
+        while (rows.step()) {
+            QStringList fields;
+            for (int i = 0; i < rows.column_count(); ++i) {
+                fields << stored_text(rows.column(i));
+            }
+            lines << t + ": " + fields.join('|');
+        }
+    }
+    Statement layout = c.prepare("select type, name, tbl_name, sql from sqlite_master order by type, name");
+    while (layout.step()) {
+        lines << layout.column(0).toString() + ' ' + layout.column(1).toString() + ' ' + layout.column(2).toString() +
+                     ' ' + layout.column(3).toString();
+    }
+    for (const char* value : {"user_version", "application_id", "freelist_count"}) {
+        lines << QString(value) + '=' + QString::number(single_value(c, QString("pragma ") + value));
+    }
+    return lines;
+}
+
 // Things a run may find in the folder: left over from an interrupted maintenance or put there.
 void place(const ProgramFolder& folder, const QString& what) {
     if (what == "stale kesp_temp.mdb") {
@@ -333,6 +362,101 @@ private slots:
         QVERIFY(after.at(table::law).numbers != before.at(table::law).numbers);
         for (const auto& [table_name, b] : before) {
             QCOMPARE(after.at(table_name).rows, b.rows);
+        }
+    }
+
+    // After an edit the numbers are written on the way into the compacted copy. The result is the
+    // same, row ids and all, as numbering every table in the file and then compacting it.
+    void renumbering_into_the_copy_equals_renumbering_the_file_data() {
+        QTest::addColumn<QStringList>("setup");
+        QTest::newRow("gaps, a repeated number, deleted rows")
+            << QStringList{"delete from \"航空工学\" where \"番号\" in (2, 5, 9)",
+                           "update \"航空法規\" set \"番号\" = 3 where \"番号\" = 7",
+                           "update \"航空気象\" set \"番号\" = \"番号\" * 10"};
+        QTest::newRow("equal example numbers, mixed kinds, an empty table")
+            << QStringList{"update \"航空気象\" set \"例題番号\" = \"番号\" % 3",
+                           "update \"空中航法\" set \"例題番号\" = 'B-' || \"番号\" where \"番号\" % 2 = 0",
+                           "update \"空中航法\" set \"例題番号\" = 20 - \"番号\" where \"番号\" % 2 = 1",
+                           "update \"航空法規\" set \"例題番号\" = null where \"番号\" > 6",
+                           "update \"航空工学\" set \"番号\" = '0' || \"番号\" where \"番号\" < 4",
+                           "delete from \"航空通信\""};
+        QTest::newRow("triggers on updates, with and without 番号")
+            << QStringList{"create table \"変更記録\" (\"問題\" TEXT, \"番号\")",
+                           "create trigger \"番号の記録\" after update of \"番号\" on \"航空気象\" begin insert into "
+                           "\"変更記録\" values (new.\"問題\", new.\"番号\"); end",
+                           "create trigger \"更新の記録\" after update on \"航空法規\" begin insert into "
+                           "\"変更記録\" values (old.\"問題\", old.\"番号\"); end",
+                           "create trigger \"正解の記録\" after update of \"正解\" on \"空中航法\" begin insert into "
+                           "\"変更記録\" values (new.\"問題\", -1); end",
+                           "update \"航空気象\" set \"例題番号\" = 50 - \"番号\"",
+                           "update \"航空法規\" set \"番号\" = \"番号\" + 1",
+                           "update \"空中航法\" set \"番号\" = 11 - \"番号\"",
+                           "delete from \"変更記録\""};
+        QTest::newRow("already numbered") << QStringList{};
+    }
+
+    void renumbering_into_the_copy_equals_renumbering_the_file() {
+        QFETCH(QStringList, setup);
+        ProgramFolder in_file(bank_with_figures());
+        ProgramFolder in_copy(bank_with_figures());
+        for (const ProgramFolder* folder : {&in_file, &in_copy}) {
+            AppContext context(folder->path());
+            QCOMPARE(open_question_database(context), OpenOutcome::opened);
+            for (const QString& sql : setup) {
+                context.db_connection->exec(sql);
+            }
+        }
+        {
+            auto c = open(in_file);
+            for (const QString& t : subject_tables_on_form()) {
+                renumber_table(*c, t);
+            }
+        }
+        QVERIFY(compact_database(in_file.path(), "kesp2010.dat", test_password));
+        const QStringList subjects(subject_tables_on_form().begin(), subject_tables_on_form().end());
+        QVERIFY(compact_database(in_copy.path(), "kesp2010.dat", test_password, {}, subjects));
+
+        const QStringList expected = whole_contents(*open(in_file));
+        const QStringList got = whole_contents(*open(in_copy));
+        for (int i = 0; i < std::min(expected.size(), got.size()); ++i) {
+            QCOMPARE(got[i], expected[i]);
+        }
+        QCOMPARE(got.size(), expected.size());
+        QCOMPARE(database_problem(in_copy.database(), test_password), QString());
+        QVERIFY(working_copies_gone(in_copy));
+    }
+
+    // The file itself is only read until the renumbered copy takes its place: at every step of the
+    // compaction before the rename it is byte for byte what the program left.
+    void after_an_edit_the_database_is_only_read_until_replaced() {
+        ProgramFolder folder(bank_with_figures(), {{field::launch_count, 7}});
+        Snapshot before;
+        {
+            auto c = open(folder);
+            c->exec("delete from \"航空工学\" where \"番号\" = 1");
+            c->exec("update \"航空法規\" set \"例題番号\" = 100 - \"番号\"");
+            before = snapshot(*c);
+        }
+        AppContext context(folder.path());
+        QCOMPARE(open_question_database(context), OpenOutcome::opened);
+        const QByteArray original = file_hash(folder.database());
+        context.maintenance_due = true;
+        int first_changed = 0;  // the first checkpoint that found the file changed
+        int last = 0;
+        run_shutdown(context, [&](int checkpoint) {
+            last = checkpoint;
+            if (first_changed == 0 && file_hash(folder.database()) != original) {
+                first_changed = checkpoint;
+            }
+        });
+        // The rename is the third step from the end: the file is new from the step after it on.
+        QVERIFY(last > compaction_step_count);
+        QCOMPARE(first_changed, last - 1);
+        auto c = open(folder);
+        const Snapshot after = snapshot(*c);
+        for (const auto& [table_name, b] : before) {
+            QCOMPARE(after.at(table_name).rows, b.rows);
+            QCOMPARE(after.at(table_name).numbers, renumbered(b));
         }
     }
 

@@ -1,7 +1,8 @@
 // The maintenance killed at many points (SIGKILL, at each checkpoint, inside the steps of the
 // compaction and at random moments) and cut off by a simulated power failure: the next start always
 // finds a whole database that opens with its password, with every question, the settings row and
-// no table half renumbered, and the next maintenance succeeds.
+// either the old numbers or the new ones in every subject (never some subjects renumbered and others
+// not), and the next maintenance succeeds.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -234,6 +235,8 @@ class TestMaintenanceCrash : public QObject {
                 *settings = settings_row(*c);
             }
             const Snapshot now = snapshot(*c);
+            QStringList old_numbers;  // subjects whose numbers are only the old ones
+            QStringList new_numbers;  // subjects whose numbers are only the new ones
             for (const auto& [table_name, original] : original_) {
                 const TableSnapshot& table = now.at(table_name);
                 if (table.rows != original.rows) {
@@ -243,6 +246,13 @@ class TestMaintenanceCrash : public QObject {
                 if (table.numbers != before.numbers && table.numbers != renumbered(before)) {
                     return table_name + " half renumbered";
                 }
+                if (before.numbers != renumbered(before)) {
+                    (table.numbers == before.numbers ? old_numbers : new_numbers) << table_name;
+                }
+            }
+            // The subjects are renumbered together, on the way into the copy that replaces the file.
+            if (!old_numbers.isEmpty() && !new_numbers.isEmpty()) {
+                return "renumbered: " + new_numbers.join(", ") + "; not: " + old_numbers.join(", ");
             }
             return {};
         } catch (const DataError& e) {

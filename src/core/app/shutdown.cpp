@@ -1,9 +1,12 @@
 #include "core/app/shutdown.h"
 
+#include <QDir>
 #include <array>
+#include <optional>
 
 #include "core/app/program_config.h"
 #include "core/app/renumber.h"
+#include "core/data/connection.h"
 #include "core/data/data_error.h"
 #include "core/data/schema.h"
 
@@ -52,14 +55,25 @@ void run_shutdown(AppContext& context, const data::StepHook& checkpoint,
         return !context.database_damaged;
     };
 
-    if (context.maintenance_due && database_open && writable()) {
-        begin(ShutdownPhase::renumbering);
-        using namespace data::table;
-        for (const QString& t : {engineering, meteorology, navigation, communications, law}) {
+    // After an edit the subjects are renumbered on the way into the compacted copy, which is
+    // written anyway; only when no compaction can follow are the rows renumbered in the file.
+    using namespace data::table;
+    const QStringList subjects{engineering, meteorology, navigation, communications, law};
+    const auto renumber_in_file = [&](data::Connection& connection) {
+        for (const QString& t : subjects) {
             attempt([&] {
                 pass();
-                renumber_table(*context.db_connection, t, pass);
+                renumber_table(connection, t, pass);
             });
+        }
+    };
+    const bool renumber_due = context.maintenance_due && database_open && writable();
+    std::optional<QString> password;
+    if (renumber_due) {
+        begin(ShutdownPhase::renumbering);
+        attempt([&] { password = read_database_password(context.ini_path()); });
+        if (!password) {
+            renumber_in_file(*context.db_connection);
         }
     }
 
@@ -82,13 +96,27 @@ void run_shutdown(AppContext& context, const data::StepHook& checkpoint,
 
     if (context.maintenance_due && !context.database_damaged) {
         begin(ShutdownPhase::compacting);
+        const bool renumbering = renumber_due && password;
+        bool replaced = false;
         attempt([&] {
-            const std::optional<QString> password = read_database_password(context.ini_path());
+            if (!password) {
+                password = read_database_password(context.ini_path());
+            }
             if (password) {
-                data::compact_database(context.program_folder, AppContext::data_file_name(), *password,
-                                       [&](int) { pass(); });
+                replaced = data::compact_database(context.program_folder, AppContext::data_file_name(), *password,
+                                                  [&](int) { pass(); }, renumbering ? subjects : QStringList());
             }
         });
+        // The compaction gave up and the database is as it was: the numbers go into the file
+        // itself, as they would without a compaction.
+        if (renumbering && !replaced) {
+            attempt([&] {
+                const auto connection =
+                    data::Connection::open(QDir(context.program_folder).filePath(AppContext::data_file_name()),
+                                           *password);
+                renumber_in_file(*connection);
+            });
+        }
     }
 }
 

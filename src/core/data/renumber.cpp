@@ -30,15 +30,17 @@ void renumber_rows(Recordset& rs, const std::function<void()>& halfway) {
     rs.move_to(count);
 }
 
-qint64 renumber_by_example_number(Connection& connection, const QString& table_name) {
+QString numbering_order() {
+    return "order by " + quoted(field::example_number) + ", " + quoted(field::number) + ", rowid";
+}
+
+qint64 renumber_by_example_number(Connection& connection, const QString& table_name, const QString& schema) {
     if (!is_subject_table(table_name)) {
         throw DataError("not a subject table: " + table_name.toStdString());
     }
-    const QString table = quoted(table_name);
-    // The database's order of 例題番号 is the recordset's; ties keep the order a subject's
-    // recordset opens in: by 番号, then by row.
-    Statement rows = connection.prepare("select rowid, " + quoted(field::number) + " from " + table + " order by " +
-                                        quoted(field::example_number) + ", " + quoted(field::number) + ", rowid");
+    const QString table = quoted(schema) + '.' + quoted(table_name);
+    Statement rows =
+        connection.prepare("select rowid, " + quoted(field::number) + " from " + table + ' ' + numbering_order());
     Statement write = connection.prepare("update " + table + " set " + quoted(field::number) + " = ? where rowid = ?");
     qint64 number = 0;
     while (rows.step()) {
