@@ -4,7 +4,8 @@
 //
 //   opening at start-up         the whole opening of the file (schema, settings row, quick check
 //                               reading every page), and the quick check alone
-//   choosing a subject          click on the subject chooser → practice window shown
+//   choosing a subject          click on the subject chooser → practice window shown, on a bank of
+//                               the bundled sample's size (5 × 22) and on the large one
 //   renumbering                 all five subjects after the editor deleted each one's first question
 //   shutdown after the editor   renumbering + compaction, and the compaction alone
 //   exit maintenance (CPU)      the same two, CPU time, interleaved: medians and their ratio
@@ -139,11 +140,29 @@ void BM_open_database(benchmark::State& state) {
     state.counters["MB"] = file_mb(run->folder.database());
 }
 
+// The same made-up questions as the large bank, 22 per subject: the bundled sample bank's size.
+const fs::path& sample_sized_bank() {
+    static QTemporaryDir temp;
+    static const fs::path database = [] {
+        tools::SyntheticBankOptions options;
+        options.questions_per_subject = 22;
+        const QString path = temp.filePath("kesp2010.dat");
+        QFile::copy(ProgramFolder(sample_bank(0)).file("soranote.ini"), temp.filePath("soranote.ini"));
+        data::build_question_database(path, *app::read_database_password(temp.filePath("soranote.ini")),
+                                      tools::synthetic_bank(options));
+        return fs::path(path.toStdString());
+    }();
+    return database;
+}
+
+// Arg 0: a bank of the sample's size; arg 1: the large bank.
 void BM_choose_subject(benchmark::State& state) {
-    BigBank& bank = big_bank();
+    const bool large = state.range(0) == 1;
+    state.SetLabel(large ? "5 x 30,000" : "sample size, 5 x 22");
+    const fs::path& database = large ? big_bank().pristine : sample_sized_bank();
     for (auto _ : state) {
         state.PauseTiming();
-        auto run = program_on(bank.pristine);
+        auto run = program_on(database);
         if (!run) {
             state.SkipWithError("the database did not open");
             return;
@@ -305,7 +324,7 @@ int choose_once(const QString& dir) {
 }  // namespace
 
 BENCHMARK(BM_open_database)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_choose_subject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_choose_subject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_renumber_five_subjects)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_shutdown)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_exit_maintenance_cpu)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
