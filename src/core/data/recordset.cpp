@@ -31,12 +31,114 @@ QString columns_of(const QStringList& fields) {
 
 }  // namespace
 
+namespace {
+
+// Rows read ahead when a visited row's large fields are not kept, and how many rows' large fields
+// are kept at most: a walk over every row reads a statement per window, and memory stays that of
+// a few rows whatever the table's size.
+constexpr int read_ahead = 16;
+constexpr size_t rows_kept = 2 * read_ahead;
+
+}  // namespace
+
 Recordset::Recordset(Connection& connection, QString table_name, QStringList fields, std::vector<Row> rows)
+    : Recordset(connection, std::move(table_name), fields, QVector<bool>(fields.size(), true), std::move(rows)) {}
+
+Recordset::Recordset(Connection& connection, QString table_name, QStringList fields, QVector<bool> held,
+                     std::vector<Row> rows)
     : connection_(&connection),
       table_(std::move(table_name)),
       fields_(std::move(fields)),
+      slot_(fields_.size(), -1),
+      large_slot_(fields_.size(), -1),
       rows_(std::move(rows)),
-      dirty_(fields_.size(), false) {}
+      dirty_(fields_.size(), false) {
+    int held_count = 0;
+    for (int i = 0; i < int(fields_.size()); ++i) {
+        if (i < held.size() && held[i]) {
+            slot_[i] = held_count++;
+        } else {
+            large_slot_[i] = int(large_fields_.size());
+            large_fields_ << fields_[i];
+        }
+    }
+}
+
+QVariant Recordset::stored(int position, int column) const {
+    const int slot = slot_[column];
+    if (slot >= 0) {
+        return rows_[size_t(position)].values[slot];
+    }
+    return large_values(position)[large_slot_[column]];
+}
+
+const QVector<QVariant>& Recordset::large_values(int position) const {
+    const qint64 wanted = rows_[size_t(position)].rowid;
+    if (const auto kept = large_.constFind(wanted); kept != large_.cend()) {
+        return kept.value();
+    }
+    QList<qint64> window;
+    for (int p = position; p < int(rows_.size()) && window.size() < read_ahead; ++p) {
+        if (!large_.contains(rows_[size_t(p)].rowid)) {
+            window << rows_[size_t(p)].rowid;
+        }
+    }
+    Statement select = connection_->prepare("select rowid, " + columns_of(large_fields_) + " from " + quoted(table_) +
+                                            " where rowid in (" + QStringList(window.size(), "?").join(", ") + ")");
+    for (int i = 0; i < int(window.size()); ++i) {
+        select.bind(i + 1, window[i]);
+    }
+    while (select.step()) {
+        QVector<QVariant> values;
+        values.reserve(large_fields_.size());
+        for (int i = 1; i <= int(large_fields_.size()); ++i) {
+            values.push_back(select.column(i));
+        }
+        const qint64 rowid = select.column(0).toLongLong();
+        large_.insert(rowid, std::move(values));
+        large_order_.push_back(rowid);
+    }
+    // The oldest go first; the window just read is the newest, so the wanted row stays.
+    while (large_order_.size() > rows_kept) {
+        large_.remove(large_order_.front());
+        large_order_.pop_front();
+    }
+    const auto read = large_.constFind(wanted);
+    if (read == large_.cend()) {
+        throw DataError("the record vanished from " + table_.toStdString());
+    }
+    return read.value();
+}
+
+void Recordset::forget_large(qint64 rowid) {
+    if (large_.remove(rowid)) {
+        large_order_.erase(std::find(large_order_.begin(), large_order_.end(), rowid));
+    }
+}
+
+QHash<qint64, QVariant> Recordset::stored_column(int column) const {
+    QHash<qint64, QVariant> values;
+    values.reserve(qsizetype(rows_.size()));
+    if (slot_[column] >= 0) {
+        for (const Row& r : rows_) {
+            values.insert(r.rowid, r.values[slot_[column]]);
+        }
+        return values;
+    }
+    QSet<qint64> present;
+    for (const Row& r : rows_) {
+        present.insert(r.rowid);
+    }
+    Statement select =
+        connection_->prepare("select rowid, " + quoted(fields_[column]) + " from " + quoted(table_));
+    while (select.step()) {
+        const qint64 rowid = select.column(0).toLongLong();
+        if (present.contains(rowid)) {
+            values.insert(rowid, select.column(1));
+        }
+    }
+    return values;
+}
 
 int Recordset::index_of(const QString& field) const {
     const int i = int(fields_.indexOf(field));
@@ -62,9 +164,17 @@ void Recordset::sort(const QString& field) {
     const int column = index_of(field);
     const bool on_record = !bof() && !eof();
     const qint64 current = on_record ? rows_[size_t(position_)].rowid : 0;
-    std::stable_sort(rows_.begin(), rows_.end(), [column](const Row& a, const Row& b) {
-        return compare_stored(a.values[column], b.values[column]) < 0;
-    });
+    if (slot_[column] >= 0) {
+        const int slot = slot_[column];
+        std::stable_sort(rows_.begin(), rows_.end(), [slot](const Row& a, const Row& b) {
+            return compare_stored(a.values[slot], b.values[slot]) < 0;
+        });
+    } else {
+        const QHash<qint64, QVariant> by_rowid = stored_column(column);
+        std::stable_sort(rows_.begin(), rows_.end(), [&by_rowid](const Row& a, const Row& b) {
+            return compare_stored(by_rowid.value(a.rowid), by_rowid.value(b.rowid)) < 0;
+        });
+    }
     if (on_record) {
         const auto it = std::find_if(rows_.begin(), rows_.end(),
                                      [current](const Row& r) { return r.rowid == current; });
@@ -75,9 +185,11 @@ void Recordset::sort(const QString& field) {
 void Recordset::keep_only(const QString& field, const QSet<qint64>& values) {
     flush_pending();
     const int column = index_of(field);
+    const int slot = slot_[column];
+    const QHash<qint64, QVariant> by_rowid = slot >= 0 ? QHash<qint64, QVariant>() : stored_column(column);
     std::erase_if(rows_, [&](const Row& r) {
         bool numeric = false;
-        const qint64 v = r.values[column].toLongLong(&numeric);
+        const qint64 v = (slot >= 0 ? r.values[slot] : by_rowid.value(r.rowid)).toLongLong(&numeric);
         return !numeric || !values.contains(v);
     });
     position_ = 0;
@@ -86,10 +198,12 @@ void Recordset::keep_only(const QString& field, const QSet<qint64>& values) {
 void Recordset::keep_in_order(const QString& field, const QList<qint64>& values) {
     flush_pending();
     const int column = index_of(field);
+    const int slot = slot_[column];
+    const QHash<qint64, QVariant> by_rowid = slot >= 0 ? QHash<qint64, QVariant>() : stored_column(column);
     QHash<qint64, size_t> row_of;
     for (size_t i = 0; i < rows_.size(); ++i) {
         bool numeric = false;
-        const qint64 v = rows_[i].values[column].toLongLong(&numeric);
+        const qint64 v = (slot >= 0 ? rows_[i].values[slot] : by_rowid.value(rows_[i].rowid)).toLongLong(&numeric);
         if (numeric) {
             row_of.insert(v, i);
         }
@@ -142,8 +256,11 @@ void Recordset::move_to(int position) {
 bool Recordset::find(const QString& field, const QVariant& value) {
     flush_pending();
     const int column = index_of(field);
+    const int slot = slot_[column];
+    const QHash<qint64, QVariant> by_rowid = slot >= 0 ? QHash<qint64, QVariant>() : stored_column(column);
     for (int i = std::max(position_, 0); i < int(rows_.size()); ++i) {
-        if (same_stored_value(rows_[size_t(i)].values[column], value)) {
+        const Row& r = rows_[size_t(i)];
+        if (same_stored_value(slot >= 0 ? r.values[slot] : by_rowid.value(r.rowid), value)) {
             position_ = i;
             return true;
         }
@@ -154,7 +271,10 @@ bool Recordset::find(const QString& field, const QVariant& value) {
 
 QVariant Recordset::value(const QString& field) const {
     const int column = index_of(field);
-    const QVariant v = dirty_[column] ? pending_[column] : adding_ ? QVariant() : current_row().values[column];
+    if (!dirty_[column] && !adding_) {
+        require_record("read");
+    }
+    const QVariant v = dirty_[column] ? pending_[column] : adding_ ? QVariant() : stored(position_, column);
     return read_rule_ ? read_rule_(field, v) : v;
 }
 
@@ -163,7 +283,7 @@ QVariant Recordset::value_at(int position, const QString& field) const {
     if (position < 0 || position >= int(rows_.size())) {
         throw DataError("read: no record at that position in " + table_.toStdString());
     }
-    const QVariant& v = rows_[size_t(position)].values[column];
+    const QVariant v = stored(position, column);
     return read_rule_ ? read_rule_(field, v) : v;
 }
 
@@ -186,18 +306,40 @@ void Recordset::set_value(const QString& field, const QVariant& value) {
     dirty_[column] = true;
 }
 
-Recordset::Row Recordset::read_row(qint64 rowid) const {
+QVector<QVariant> Recordset::read_row(qint64 rowid) const {
     Statement select =
         connection_->prepare("select " + columns_of(fields_) + " from " + quoted(table_) + " where rowid = ?");
     select.bind(1, rowid);
-    Row row{rowid, {}};
     if (!select.step()) {
         throw DataError("the record vanished from " + table_.toStdString());
     }
+    QVector<QVariant> values;
+    values.reserve(fields_.size());
     for (int i = 0; i < int(fields_.size()); ++i) {
-        row.values.push_back(select.column(i));
+        values.push_back(select.column(i));
     }
-    return row;
+    return values;
+}
+
+void Recordset::store_row(Row& row, const QVector<QVariant>& all) {
+    row.values.clear();
+    QVector<QVariant> large(large_fields_.size());
+    for (int i = 0; i < int(fields_.size()); ++i) {
+        if (slot_[i] >= 0) {
+            row.values.push_back(all[i]);
+        } else {
+            large[large_slot_[i]] = all[i];
+        }
+    }
+    if (!large_fields_.isEmpty()) {
+        forget_large(row.rowid);
+        large_.insert(row.rowid, std::move(large));
+        large_order_.push_back(row.rowid);
+        if (large_order_.size() > rows_kept) {
+            large_.remove(large_order_.front());
+            large_order_.pop_front();
+        }
+    }
 }
 
 void Recordset::update() {
@@ -236,14 +378,13 @@ void Recordset::update() {
         write.bind(i + 1, rowid);
         write.run();
     }
-    Row stored = read_row(rowid);
+    const QVector<QVariant> all = read_row(rowid);
     if (adding_) {
-        rows_.push_back(std::move(stored));
+        rows_.push_back(Row{rowid, {}});
         position_ = int(rows_.size()) - 1;
         adding_ = false;
-    } else {
-        rows_[size_t(position_)] = std::move(stored);
     }
+    store_row(rows_[size_t(position_)], all);
     dirty_.fill(false);
     pending_.clear();
 }
@@ -273,6 +414,7 @@ void Recordset::delete_current() {
     Statement erase = connection_->prepare("delete from " + quoted(table_) + " where rowid = ?");
     erase.bind(1, row.rowid);
     erase.run();
+    forget_large(row.rowid);
     rows_.erase(rows_.begin() + position_);
     dirty_.fill(false);
     pending_.clear();
@@ -286,6 +428,7 @@ Recordset::FieldWriter::FieldWriter(Recordset& recordset, const QStringList& fie
                                           " where rowid = ?")) {
     for (const QString& f : fields) {
         columns_ << rs_.index_of(f);
+        writes_large_ = writes_large_ || rs_.slot_[columns_.back()] < 0;
     }
     rs_.flush_pending();
 }
@@ -308,34 +451,54 @@ void Recordset::FieldWriter::write(int position, const QVector<QVariant>& values
         throw DataError("the record vanished from " + rs_.table_.toStdString());
     }
     for (int k = 0; k < int(columns_.size()); ++k) {
-        row.values[columns_[k]] = read_back_.column(k);
+        if (rs_.slot_[columns_[k]] >= 0) {
+            row.values[rs_.slot_[columns_[k]]] = read_back_.column(k);
+        }
     }
     read_back_.reset();
+    if (writes_large_) {
+        // Read again from the file when next asked for.
+        rs_.forget_large(row.rowid);
+    }
 }
 
-std::unique_ptr<Recordset> open_recordset(Connection& connection, const QString& table_name, RowFilter filter) {
+std::unique_ptr<Recordset> open_recordset(Connection& connection, const QString& table_name, RowFilter filter,
+                                          RowReading reading) {
     if (!is_known_table(table_name)) {
         throw DataError("not a table of this program: " + table_name.toStdString());
     }
-    QString sql = "select rowid, * from " + quoted(table_name);
+    // The fields as the file orders them; only the small ones are read for every row now.
+    QStringList fields;
+    {
+        const Statement shape = connection.prepare("select * from " + quoted(table_name));
+        for (int i = 0; i < shape.column_count(); ++i) {
+            fields << shape.column_name(i);
+        }
+    }
+    QVector<bool> held(fields.size(), true);
+    QStringList read_now;
+    for (int i = 0; i < int(fields.size()); ++i) {
+        held[i] = reading == RowReading::whole_at_open || !is_large_field(table_name, fields[i]);
+        if (held[i]) {
+            read_now << fields[i];
+        }
+    }
+    QString sql = "select rowid" + (read_now.isEmpty() ? QString() : ", " + columns_of(read_now)) + " from " +
+                  quoted(table_name);
     if (filter == RowFilter::checked_only) {
         sql += " where " + quoted(field::check) + " <> 0";
     }
     Statement select = connection.prepare(sql);
-    QStringList fields;
-    for (int i = 1; i < select.column_count(); ++i) {
-        fields << select.column_name(i);
-    }
     std::vector<Recordset::Row> rows;
     while (select.step()) {
         Recordset::Row row{select.column(0).toLongLong(), {}};
-        row.values.reserve(fields.size());
-        for (int i = 1; i <= int(fields.size()); ++i) {
+        row.values.reserve(read_now.size());
+        for (int i = 1; i <= int(read_now.size()); ++i) {
             row.values.push_back(select.column(i));
         }
         rows.push_back(std::move(row));
     }
-    auto recordset = std::make_unique<Recordset>(connection, table_name, fields, std::move(rows));
+    auto recordset = std::make_unique<Recordset>(connection, table_name, fields, held, std::move(rows));
     if (is_subject_table(table_name)) {
         recordset->sort(field::number);
         recordset->move_first();

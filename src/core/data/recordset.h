@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -7,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -16,9 +18,13 @@ namespace data {
 
 class Connection;
 
-// A static, fully fetched cursor over one table. All rows are read when it is opened, so the
-// record count is exact at once; sorting and searching happen in memory, and every update goes
-// straight to the file.
+// A static cursor over one table. Every row is found when it is opened, so the record count is
+// exact at once; sorting and searching happen in memory, and every update goes straight to the
+// file.
+//
+// A row holds either every field (fully fetched) or only the small ones: then its large fields
+// (a question's texts and figure) are read from the file when one of them is asked for, a few
+// rows ahead at a time, and only the last few rows read are kept. Either way it answers alike.
 //
 // Position: on a record, before the first (bof) or after the last (eof). An empty recordset is
 // at bof and eof at once. Reading or writing a field away from a record is a DataError.
@@ -29,7 +35,12 @@ public:
         QVector<QVariant> values;
     };
 
+    // Rows holding every field, in the order of `fields`.
     Recordset(Connection& connection, QString table_name, QStringList fields, std::vector<Row> rows);
+    // Rows holding only the fields marked in `held`, in the order of `fields`; the others are
+    // read by rowid when asked for.
+    Recordset(Connection& connection, QString table_name, QStringList fields, QVector<bool> held,
+              std::vector<Row> rows);
 
     const QString& table_name() const { return table_; }
     const QStringList& fields() const { return fields_; }
@@ -69,6 +80,8 @@ public:
     // NULL reads as empty text.
     QString text(const QString& field) const;
     bool has_field(const QString& field) const { return fields_.contains(field); }
+    // How many rows' large fields are kept read now: a few at most, however many rows were read.
+    int large_rows_kept() const { return int(large_.size()); }
 
     // Every value read passes through `rule` (field name, value as stored or assigned), which may
     // give back another: how a cursor keeps what it hands out within what its readers can use
@@ -100,6 +113,7 @@ public:
     private:
         Recordset& rs_;
         QVector<int> columns_;
+        bool writes_large_ = false;
         Statement update_;
         Statement read_back_;
     };
@@ -109,12 +123,31 @@ private:
     const Row& current_row() const;
     void require_record(const char* action) const;
     void flush_pending();
-    Row read_row(qint64 rowid) const;
+    // Every field of the row as the file holds it now.
+    QVector<QVariant> read_row(qint64 rowid) const;
+    // Keeps what the file holds for the row: its small fields in the row, the others as the
+    // row's entry among the rows last read.
+    void store_row(Row& row, const QVector<QVariant>& all);
+    // The stored value of a field, at a position in the current order.
+    QVariant stored(int position, int column) const;
+    // A field's stored value for every row (by rowid): reads the file for a field rows do not hold.
+    QHash<qint64, QVariant> stored_column(int column) const;
+    // The large fields of the row at `position`, read with the next few rows when not kept.
+    const QVector<QVariant>& large_values(int position) const;
+    void forget_large(qint64 rowid);
 
     Connection* connection_;
     QString table_;
     QStringList fields_;
+    // Per field: its place in Row::values, or -1 when rows do not hold it.
+    QVector<int> slot_;
+    // The fields rows do not hold, and per field its place among them (-1 when held).
+    QStringList large_fields_;
+    QVector<int> large_slot_;
     std::vector<Row> rows_;
+    // The large fields of the rows read last, oldest first.
+    mutable QHash<qint64, QVector<QVariant>> large_;
+    mutable std::deque<qint64> large_order_;
     int position_ = 0;
     bool adding_ = false;
     QVector<QVariant> pending_;
@@ -123,10 +156,13 @@ private:
 };
 
 enum class RowFilter { all, checked_only };
+// Whether a subject's large fields are read when a row is visited or with every row at open.
+enum class RowReading { when_visited, whole_at_open };
 
 // The one way a query is opened: every row of one of the program's tables (optionally only the
 // rows marked wrong). Subject tables come sorted by question number, on their first record.
 std::unique_ptr<Recordset> open_recordset(Connection& connection, const QString& table_name,
-                                          RowFilter filter = RowFilter::all);
+                                          RowFilter filter = RowFilter::all,
+                                          RowReading reading = RowReading::when_visited);
 
 }  // namespace data

@@ -58,6 +58,16 @@ QStringList record_summary_fields() {
     return {subject, summary_changes, summary_seen_changes, summary_last_row, summary_content};
 }
 
+QStringList large_subject_fields() {
+    using namespace field;
+    return QStringList{question, choice(1), choice(2), choice(3), choice(4), choice(5), figure} +
+           explanation_fields();
+}
+
+bool is_large_field(const QString& table_name, const QString& field_name) {
+    return is_subject_table(table_name) && large_subject_fields().contains(field_name);
+}
+
 bool is_field_of(const QString& table_name, const QString& field_name) {
     if (table_name == table::settings) {
         return settings_fields().contains(field_name) || field_name == field::show_explanation;
@@ -100,12 +110,11 @@ QString column_kind(const QString& name) {
     if (name == example_number || name == font_size) {
         return "NUMERIC";
     }
-    if (name == question || name == choice(1) || name == choice(2) || name == choice(3) ||
-        name == choice(4) || name == choice(5)) {
-        return "TEXT";
-    }
     if (name == figure) {
         return "BLOB";
+    }
+    if (large_subject_fields().contains(name)) {
+        return "TEXT";
     }
     return "INTEGER";
 }

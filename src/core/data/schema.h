@@ -110,6 +110,10 @@ QStringList bookmarks_fields();
 // The explanation columns every subject table is given at start-up (解説, 根拠).
 QStringList explanation_fields();
 QStringList record_summary_fields();
+// The fields of a subject table that hold a question's texts and its figure (TEXT and BLOB, nearly
+// all of a row's bytes): a cursor reads them only for the rows it visits.
+QStringList large_subject_fields();
+bool is_large_field(const QString& table_name, const QString& field_name);
 
 // Double-quotes an identifier taken from the fixed lists above.
 QString quoted(const QString& identifier);
