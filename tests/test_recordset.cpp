@@ -202,7 +202,8 @@ private slots:
         rs->delete_current();
         QCOMPARE(rs->value(field::number).toInt(), 4);
 
-        auto fresh = open_recordset(*open(folder), table::engineering);
+        auto reader = open(folder);  // kept open: the cursor reads a question's text from it
+        auto fresh = open_recordset(*reader, table::engineering);
         QCOMPARE(fresh->record_count(), 5);
         QVERIFY(!fresh->find(field::number, 3));
         fresh->move_first();

@@ -166,9 +166,26 @@ void Recordset::sort(const QString& field) {
     const qint64 current = on_record ? rows_[size_t(position_)].rowid : 0;
     if (slot_[column] >= 0) {
         const int slot = slot_[column];
-        std::stable_sort(rows_.begin(), rows_.end(), [slot](const Row& a, const Row& b) {
-            return compare_stored(a.values[slot], b.values[slot]) < 0;
-        });
+        // Whole numbers alone (question numbers, as a rule) sort by their keys: the same order,
+        // without comparing stored values one by one. The old position breaks ties, so it stays stable.
+        std::vector<std::pair<qint64, size_t>> keys;
+        keys.reserve(rows_.size());
+        for (size_t i = 0; i < rows_.size() && rows_[i].values[slot].typeId() == QMetaType::LongLong; ++i) {
+            keys.emplace_back(rows_[i].values[slot].toLongLong(), i);
+        }
+        if (keys.size() == rows_.size()) {
+            std::sort(keys.begin(), keys.end());
+            std::vector<Row> sorted;
+            sorted.reserve(rows_.size());
+            for (const auto& key : keys) {
+                sorted.push_back(std::move(rows_[key.second]));
+            }
+            rows_ = std::move(sorted);
+        } else {
+            std::stable_sort(rows_.begin(), rows_.end(), [slot](const Row& a, const Row& b) {
+                return compare_stored(a.values[slot], b.values[slot]) < 0;
+            });
+        }
     } else {
         const QHash<qint64, QVariant> by_rowid = stored_column(column);
         std::stable_sort(rows_.begin(), rows_.end(), [&by_rowid](const Row& a, const Row& b) {

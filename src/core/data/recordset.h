@@ -25,6 +25,7 @@ class Connection;
 // A row holds either every field (fully fetched) or only the small ones: then its large fields
 // (a question's texts and figure) are read from the file when one of them is asked for, a few
 // rows ahead at a time, and only the last few rows read are kept. Either way it answers alike.
+// The connection must stay open as long as the cursor is used.
 //
 // Position: on a record, before the first (bof) or after the last (eof). An empty recordset is
 // at bof and eof at once. Reading or writing a field away from a record is a DataError.
