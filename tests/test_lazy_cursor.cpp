@@ -327,9 +327,12 @@ private slots:
         auto c = Connection::open(folder.database(), test_password);
         auto rs = open_recordset(*c, table::law);
         QCOMPARE(rs->record_count(), 300);
-        QCOMPARE(rs->large_rows_kept(), 0);
+        // Only the first rows' large fields are read at open, to know that the table can be read.
+        const int at_open = rs->large_rows_kept();
+        QVERIFY(at_open >= 1 && at_open <= 16);
         QCOMPARE(rs->value(field::number).toInt(), 1);
-        QCOMPARE(rs->large_rows_kept(), 0);  // a small field reads nothing more
+        QCOMPARE(rs->value_at(200, field::number).toInt(), 201);
+        QCOMPARE(rs->large_rows_kept(), at_open);  // a small field reads nothing more
         int walked = 0;
         for (rs->move_first(); !rs->eof(); rs->move_next()) {
             walked += rs->text(field::question) == "問題 " + QString::number(rs->value(field::number).toInt());
@@ -389,7 +392,8 @@ private slots:
         };
         const auto [text, number, count, read] = dealt(RowReading::when_visited);
         QVERIFY(count > 0);
-        QVERIFY2(read <= 16, qPrintable(QString::number(read)));
+        // The first rows read at open and the window of the question dealt.
+        QVERIFY2(read <= 32, qPrintable(QString::number(read)));
         QVERIFY(read >= 1);
         const auto [whole_text, whole_number, whole_count, whole_read] = dealt(RowReading::whole_at_open);
         QCOMPARE(text, whole_text);

@@ -519,6 +519,11 @@ std::unique_ptr<Recordset> open_recordset(Connection& connection, const QString&
     if (is_subject_table(table_name)) {
         recordset->sort(field::number);
         recordset->move_first();
+        // The first rows' texts are read now, so that a table that cannot be read is known before
+        // anything else changes, as when every row was read at open.
+        if (reading == RowReading::when_visited && recordset->record_count() > 0) {
+            recordset->value_at(0, field::question);
+        }
     }
     return recordset;
 }
