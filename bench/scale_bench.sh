@@ -16,6 +16,9 @@ ls -l "$work/kesp2010.dat"
 for _ in $(seq "$repetitions"); do
     /usr/bin/time -f "peak resident memory (time -v): %M KB, %e s" \
         "$build/bench/bench_scale" --choose-once="$work"
+    # The same on the bundled sample bank of the build folder, for the side-by-side figure.
+    /usr/bin/time -f "sample bank, peak resident memory (time -v): %M KB, %e s" \
+        "$build/bench/bench_scale" --choose-once="$build"
 done
 # The mock paper on the sample-sized and the 30,000-question subject (makes its own large bank).
 "$build/bench/bench_paper" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
