@@ -149,6 +149,9 @@ void mark_some(Connection& c, const QString& table_name) {
     c.exec("update " + t + " set " + quoted(field::check) + " = 1 where " + quoted(field::number) + " % 3 = 0");
     c.exec("update " + t + " set " + quoted(field::skip) + " = 1 where " + quoted(field::number) + " % 4 = 1");
     c.exec("update " + t + " set " + quoted(field::check) + " = NULL where " + quoted(field::number) + " = 10");
+    // Equal numbers on rows whose later short columns order them against their row order.
+    c.exec("update " + t + " set " + quoted(field::number) + " = 9 where " + quoted(field::number) + " in (8, 9)");
+    c.exec("update " + t + " set " + quoted(field::number) + " = 17 where " + quoted(field::number) + " in (17, 18)");
 }
 
 const QByteArray new_figure("\x89PNG new figure", 15);

@@ -515,6 +515,12 @@ std::unique_ptr<Recordset> open_recordset(Connection& connection, const QString&
         }
         rows.push_back(std::move(row));
     }
+    // The short columns may come from an index, in its order: the cursor's order starts from the
+    // rows' own, so that equal numbers stay in the order of their rows.
+    const auto by_rowid = [](const Recordset::Row& a, const Recordset::Row& b) { return a.rowid < b.rowid; };
+    if (!std::is_sorted(rows.begin(), rows.end(), by_rowid)) {
+        std::sort(rows.begin(), rows.end(), by_rowid);
+    }
     auto recordset = std::make_unique<Recordset>(connection, table_name, fields, held, std::move(rows));
     if (is_subject_table(table_name)) {
         recordset->sort(field::number);
