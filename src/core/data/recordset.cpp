@@ -94,20 +94,23 @@ const QVector<QVariant>& Recordset::large_values(int position) const {
         for (int i = 1; i <= int(large_fields_.size()); ++i) {
             values.push_back(select.column(i));
         }
-        const qint64 rowid = select.column(0).toLongLong();
-        large_.insert(rowid, std::move(values));
-        large_order_.push_back(rowid);
-    }
-    // The oldest go first; the window just read is the newest, so the wanted row stays.
-    while (large_order_.size() > rows_kept) {
-        large_.remove(large_order_.front());
-        large_order_.pop_front();
+        keep_large(select.column(0).toLongLong(), std::move(values));
     }
     const auto read = large_.constFind(wanted);
     if (read == large_.cend()) {
         throw DataError("the record vanished from " + table_.toStdString());
     }
     return read.value();
+}
+
+void Recordset::keep_large(qint64 rowid, QVector<QVariant> values) const {
+    large_.insert(rowid, std::move(values));
+    large_order_.push_back(rowid);
+    // The oldest go first; a window just read is the newest, so the row it was read for stays.
+    while (large_order_.size() > rows_kept) {
+        large_.remove(large_order_.front());
+        large_order_.pop_front();
+    }
 }
 
 void Recordset::forget_large(qint64 rowid) {
@@ -350,12 +353,7 @@ void Recordset::store_row(Row& row, const QVector<QVariant>& all) {
     }
     if (!large_fields_.isEmpty()) {
         forget_large(row.rowid);
-        large_.insert(row.rowid, std::move(large));
-        large_order_.push_back(row.rowid);
-        if (large_order_.size() > rows_kept) {
-            large_.remove(large_order_.front());
-            large_order_.pop_front();
-        }
+        keep_large(row.rowid, std::move(large));
     }
 }
 

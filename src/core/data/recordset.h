@@ -135,6 +135,8 @@ private:
     QHash<qint64, QVariant> stored_column(int column) const;
     // The large fields of the row at `position`, read with the next few rows when not kept.
     const QVector<QVariant>& large_values(int position) const;
+    // Keeps a row's large fields as the newest, letting the oldest go past the limit.
+    void keep_large(qint64 rowid, QVector<QVariant> values) const;
     void forget_large(qint64 rowid);
 
     Connection* connection_;
